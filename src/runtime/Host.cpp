@@ -1,0 +1,82 @@
+#include "runtime/Host.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+namespace tv {
+namespace {
+
+Host* currentHost = nullptr;
+
+ConsoleHost& consoleHost() {
+    static ConsoleHost console;
+    return console;
+}
+
+}  // namespace
+
+void Host::sleepMs(int milliseconds) {
+    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+Host& host() {
+    return currentHost ? *currentHost : consoleHost();
+}
+
+void setHost(Host* newHost) {
+    currentHost = newHost;
+}
+
+AppInfo& app() {
+    static AppInfo info;
+    return info;
+}
+
+int MsgBox(const std::string& prompt, int style, const std::string& title) {
+    return host().msgBox(prompt, style, title.empty() ? app().title : title);
+}
+
+int defaultAnswer(int style) {
+    static constexpr int kButtons[][3] = {
+        {mb::OK, mb::OK, mb::OK},           {mb::OK, mb::Cancel, mb::Cancel},
+        {mb::Abort, mb::Retry, mb::Ignore}, {mb::Yes, mb::No, mb::Cancel},
+        {mb::Yes, mb::No, mb::No},          {mb::Retry, mb::Cancel, mb::Cancel},
+    };
+    const int buttons = style & mb::ButtonsMask;
+    const int which = (style & mb::DefaultMask) / mb::DefaultButton2;
+    if (buttons > mb::RetryCancel || which > 2) return mb::OK;
+    return kButtons[buttons][which];
+}
+
+int ConsoleHost::msgBox(const std::string& prompt, int style, const std::string& title) {
+    std::cerr << (title.empty() ? std::string() : title + ": ") << prompt << '\n';
+    return defaultAnswer(style);
+}
+
+std::optional<std::string> ConsoleHost::inputBox(const std::string& prompt,
+                                                 const std::string& title,
+                                                 const std::string& defaultText) {
+    msgBox(prompt, mb::OKOnly, title);
+    return defaultText;
+}
+
+int ScriptedHost::msgBox(const std::string& prompt, int style, const std::string& title) {
+    boxes.push_back({prompt, style, title});
+    if (answers.empty()) return defaultAnswer(style);
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+std::optional<std::string> ScriptedHost::inputBox(const std::string& prompt,
+                                                  const std::string& title,
+                                                  const std::string& defaultText) {
+    boxes.push_back({prompt, -1, title});
+    if (inputs.empty()) return defaultText;
+    auto answer = inputs.front();
+    inputs.pop_front();
+    return answer;
+}
+
+}  // namespace tv

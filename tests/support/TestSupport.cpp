@@ -1,0 +1,56 @@
+#include "support/TestSupport.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "runtime/Globals.h"
+#include "runtime/Regional.h"
+#include "runtime/VbError.h"
+
+namespace tv::test {
+
+TempDir::TempDir() {
+    std::random_device random;
+    const auto base = std::filesystem::temp_directory_path();
+    do {
+        path_ = base / ("torvane-test-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(path_));
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+RuntimeTest::RuntimeTest() {
+    setHost(&host_);
+    setNow(VbDate::fromParts(2024, 3, 5, 14, 30, 15));
+    resetGlobals();
+    regional() = Regional{};
+    Err().Clear();
+    app().title = "Torvane";
+}
+
+RuntimeTest::~RuntimeTest() {
+    setHost(nullptr);
+    setClock({});
+    resetGlobals();
+}
+
+void RuntimeTest::setNow(VbDate now) {
+    setClock([now] { return now; });
+}
+
+}  // namespace tv::test

@@ -1,0 +1,43 @@
+#pragma once
+// Shared pieces of the test programs: a temp folder, a scripted host and a fixed clock.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "runtime/Host.h"
+#include "runtime/VbDate.h"
+
+namespace tv::test {
+
+// A fresh folder under the system's temp folder, removed with everything in it.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+// Installs a scripted host, fixes "now" at 2024-03-05 14:30:15, resets the module-level values
+// and regional settings, and puts everything back afterwards.
+class RuntimeTest : public ::testing::Test {
+  protected:
+    RuntimeTest();
+    ~RuntimeTest() override;
+    void setNow(VbDate now);
+
+    ScriptedHost host_;
+    TempDir temp_;
+};
+
+}  // namespace tv::test
