@@ -26,6 +26,7 @@ inline std::string gCustName;
 inline std::string gCorpName;
 inline std::string gUserID;
 inline std::string gLoginWS;
+inline std::string gLogoFile;  // the settings loader's default; the store settings may replace it
 
 // Users and rights; framework connection.
 inline std::string gGrpID;

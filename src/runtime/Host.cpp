@@ -20,6 +20,14 @@ void Host::sleepMs(int milliseconds) {
     if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+void Host::pauseWithEvents(int milliseconds) {
+    doEvents();
+    sleepMs(milliseconds);
+    doEvents();
+}
+
+void Delay(float seconds) { host().sleepMs(static_cast<int>(seconds * 1000.0f)); }
+
 Host& host() {
     return currentHost ? *currentHost : consoleHost();
 }

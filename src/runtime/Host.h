@@ -42,7 +42,10 @@ class Host {
     virtual void doEvents() = 0;
     virtual void setMousePointer(MousePointer pointer) = 0;
     virtual MousePointer mousePointer() const = 0;
+    // Blocks the thread; the windows do not respond meanwhile.
     virtual void sleepMs(int milliseconds);
+    // Waits while letting window events run.
+    virtual void pauseWithEvents(int milliseconds);
 };
 
 Host& host();
@@ -86,6 +89,10 @@ class ScriptedHost : public Host {
     void setMousePointer(MousePointer pointer) override { pointer_ = pointer; }
     MousePointer mousePointer() const override { return pointer_; }
     void sleepMs(int milliseconds) override { sleptMs += milliseconds; }
+    void pauseWithEvents(int milliseconds) override {
+        ++events;
+        pausedMs += milliseconds;
+    }
 
     std::vector<Box> boxes;
     std::deque<int> answers;
@@ -93,10 +100,14 @@ class ScriptedHost : public Host {
     int beeps = 0;
     int events = 0;
     int sleptMs = 0;
+    int pausedMs = 0;
 
   private:
     MousePointer pointer_ = MousePointer::Default;
 };
+
+// Delay: sleeps the whole milliseconds of the seconds given.
+void Delay(float seconds);
 
 // The button a box answers when nobody presses one: its default button.
 int defaultAnswer(int style);
