@@ -1,0 +1,496 @@
+// The Jet providers on a SQLite file: statements are translated from Jet SQL, values follow
+// Jet's types, and dates written into date columns are normalised (or refused) by triggers that
+// live only in this connection's TEMP schema, so the store database itself is never changed.
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string_view>
+
+#include "data/AdoState.h"
+#include "data/Driver.h"
+#include "data/SqliteValues.h"
+#include "data/jet/JetSql.h"
+#include "util/PathMap.h"
+
+namespace tv::driver {
+
+namespace {
+
+constexpr const char* kSource = "Microsoft JET Database Engine";
+
+// CommandTimeout 0 means "no limit"; a lock still held after this long is taken as a stuck
+// workstation rather than waited for forever.
+constexpr int kNoLimitWaitMs = 60'000;
+
+// Jet's number for a SQLite failure, by result code and, for the generic code, by message.
+struct ErrorRule {
+    int resultCode;
+    std::string_view messageStart;  // "" = any
+    int32_t number;
+    const char* sqlState;
+};
+
+constexpr ErrorRule kErrorRules[] = {
+    {SQLITE_ERROR, "no such table", ado::err::kNoTable, "42S02"},
+    {SQLITE_ERROR, "no such column", ado::err::kParamNotOptional, "07002"},
+    {SQLITE_ERROR, "", ado::err::kSyntax, "42000"},
+    {SQLITE_MISMATCH, "", ado::err::kTypeMismatch, "22018"},
+    {SQLITE_CONSTRAINT, "", ado::err::kFail, "23000"},
+    {SQLITE_BUSY, "", ado::err::kFail, "HY000"},
+    {SQLITE_LOCKED, "", ado::err::kFail, "HY000"},
+};
+
+[[noreturn]] void raiseSqlite(int resultCode, const std::string& message) {
+    if (const auto raised = jet::functionError(message))
+        fail(raised->number, raised->description, kSource, "HY000", resultCode);
+    const int primary = resultCode & 0xFF;
+    const auto* rule =
+        std::find_if(std::begin(kErrorRules), std::end(kErrorRules), [&](const ErrorRule& r) {
+            return r.resultCode == primary && message.rfind(r.messageStart, 0) == 0;
+        });
+    if (rule == std::end(kErrorRules)) fail(ado::err::kFail, message, kSource, "HY000", resultCode);
+    fail(rule->number, message, kSource, rule->sqlState, resultCode);
+}
+
+[[noreturn]] void raiseSqlite(sqlite3* db, int resultCode) {
+    raiseSqlite(resultCode, sqlite3_errmsg(db));
+}
+
+void check(sqlite3* db, int resultCode) {
+    if (resultCode != SQLITE_OK && resultCode != SQLITE_DONE && resultCode != SQLITE_ROW)
+        raiseSqlite(db, resultCode);
+}
+
+void exec(sqlite3* db, const std::string& sql) {
+    check(db, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr));
+}
+
+std::string quoteIdentifier(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string firstWord(std::string_view sql) {
+    size_t start = 0;
+    while (start < sql.size() && std::isspace(static_cast<unsigned char>(sql[start]))) ++start;
+    size_t end = start;
+    while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end]))) ++end;
+    std::string word(sql.substr(start, end - start));
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return word;
+}
+
+std::string translated(std::string_view jetSql) {
+    try {
+        return jet::translate(jetSql);
+    } catch (const VbError& e) {
+        fail(e.number(), e.description(), kSource, "42000");
+    }
+}
+
+[[noreturn]] void refuseUpdates() {
+    raiseAdo(ado::err::kFeatureNotAvailable, "ADODB.Recordset");
+}
+
+struct StmtDeleter {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+// Prepares exactly one statement: Jet refuses text after the end of a statement, and so does
+// this store, so that a second statement never rides along.
+Stmt prepare(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail);
+    Stmt stmt(raw);
+    if (rc != SQLITE_OK) raiseSqlite(db, rc);
+    const std::string_view rest(tail ? tail : "");
+    const bool onlyBlanks = std::all_of(rest.begin(), rest.end(), [](char c) {
+        return std::isspace(static_cast<unsigned char>(c)) || c == ';';
+    });
+    if (!onlyBlanks)
+        fail(ado::err::kSyntax, "Characters found after end of SQL statement.", kSource, "42000");
+    if (!stmt)
+        fail(ado::err::kSyntax,
+             "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or "
+             "'UPDATE'.",
+             kSource, "42000");
+    return stmt;
+}
+
+void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params) {
+    const int wanted = sqlite3_bind_parameter_count(stmt);
+    if (static_cast<int>(params.size()) < wanted) {
+        fail(ado::err::kParamNotOptional, "No value given for one or more required parameters.",
+             kSource, "07002");
+    }
+    for (int i = 0; i < wanted; ++i)
+        check(db, bindVariant(stmt, i + 1, params[static_cast<size_t>(i)]));
+}
+
+// ---- forward-only result ----
+
+class SqliteCursor : public Cursor {
+  public:
+    // Steps to the first row at once, so that a failing statement fails in Execute and the
+    // types of computed columns can be taken from the first row.
+    SqliteCursor(sqlite3* db, Stmt stmt) : db_(db), stmt_(std::move(stmt)) {
+        step();
+        const int count = sqlite3_column_count(stmt_.get());
+        for (int i = 0; i < count; ++i) {
+            SqliteType type = typeOfDeclared(sqlite3_column_decltype(stmt_.get(), i));
+            if (type.adoType == ado::adEmpty) type = typeOfValue(stmt_.get(), i);
+            columns_.push_back(
+                {sqlite3_column_name(stmt_.get(), i), type.adoType, type.definedSize});
+            reads_.push_back(type.read);
+        }
+    }
+
+    const std::vector<Column>& columns() const override { return columns_; }
+
+    bool next(Row& row) override {
+        if (!stmt_) return false;
+        if (!pending_) step();
+        pending_ = false;
+        if (!hasRow_) {
+            stmt_.reset();  // lets go of the read lock
+            return false;
+        }
+        row.resize(reads_.size());
+        for (size_t i = 0; i < reads_.size(); ++i)
+            row[i] = readColumn(stmt_.get(), static_cast<int>(i), reads_[i]);
+        return true;
+    }
+
+  private:
+    void step() {
+        const int rc = sqlite3_step(stmt_.get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) raiseSqlite(db_, rc);
+        hasRow_ = rc == SQLITE_ROW;
+        pending_ = true;
+    }
+
+    sqlite3* db_;
+    Stmt stmt_;
+    std::vector<Column> columns_;
+    std::vector<ReadAs> reads_;
+    bool hasRow_ = false;
+    bool pending_ = false;
+};
+
+class SqliteSession;
+
+// ---- updatable one-table result ----
+
+class SqliteEditCursor : public EditCursor {
+  public:
+    SqliteEditCursor(SqliteSession& session, const std::string& jetSql);
+    const std::vector<Column>& columns() const override { return columns_; }
+    const std::vector<Row>& rows() const override { return rows_; }
+    void lock() override;
+    Row reread(size_t rowIndex) override;
+    size_t write(std::optional<size_t> rowIndex, const std::map<int, Variant>& values) override;
+    void commit() override;
+    void rollback() override;
+
+  private:
+    std::optional<Row> readByKey(int64_t key);
+
+    SqliteSession& session_;
+    sqlite3* db_;
+    std::string select_;  // the statement with the row key as its first column
+    std::string table_;
+    std::vector<std::string> origins_;  // the table column behind each field, "" if computed
+    std::vector<Column> columns_;
+    std::vector<ReadAs> reads_;
+    std::vector<Row> rows_;
+    std::vector<int64_t> keys_;
+    bool ownTransaction_ = false;
+};
+
+// ---- session ----
+
+class SqliteSession : public Session {
+  public:
+    explicit SqliteSession(sqlite3* db) : db_(db) {
+        try {
+            jet::registerFunctions(db_);
+            installDateTriggers();
+        } catch (...) {
+            sqlite3_close_v2(db_);
+            throw;
+        }
+    }
+    ~SqliteSession() override { sqlite3_close_v2(db_); }
+
+    std::unique_ptr<Cursor> execute(const std::string& sql, const std::vector<Variant>& params,
+                                    int64_t* recordsAffected, int timeoutSeconds) override {
+        setWait(timeoutSeconds);
+        const std::string text = translated(sql);
+        Stmt stmt = prepare(db_, text);
+        bindAll(db_, stmt.get(), params);
+        if (sqlite3_column_count(stmt.get()) > 0) {
+            if (recordsAffected) *recordsAffected = -1;
+            return std::make_unique<SqliteCursor>(db_, std::move(stmt));
+        }
+        const int rc = sqlite3_step(stmt.get());
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) raiseSqlite(db_, rc);
+        if (recordsAffected) *recordsAffected = sqlite3_changes64(db_);
+        if (changesSchema(text)) installDateTriggers();
+        return nullptr;
+    }
+
+    std::unique_ptr<EditCursor> openEditable(const std::string& sql) override {
+        setWait(commandTimeout_);
+        return std::make_unique<SqliteEditCursor>(*this, sql);
+    }
+
+    std::vector<Parameter> describeProcedure(const std::string&) override { noProcedures(); }
+    CallResult callProcedure(const std::string&, std::vector<Parameter>&, int) override {
+        noProcedures();
+    }
+
+    // BEGIN IMMEDIATE: a transaction that will write takes the write lock at once (waiting as
+    // any statement waits), so it cannot fail half-way for a lock it could not upgrade.
+    void begin() override { exec(db_, "BEGIN IMMEDIATE"); }
+    void commit() override { exec(db_, "COMMIT"); }
+    void rollback() override {
+        if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+    }
+
+    std::vector<Property> facts() const override {
+        return {Property{"DBMS Name", ado::adVarWChar, Variant("SQLite"), 0},
+                Property{"DBMS Version", ado::adVarWChar, Variant(sqlite3_libversion()), 0}};
+    }
+
+    void setCommandTimeout(int seconds) override {
+        commandTimeout_ = seconds;
+        setWait(seconds);
+    }
+
+    sqlite3* db() const { return db_; }
+    void setWait(int seconds) {
+        sqlite3_busy_timeout(db_, seconds > 0 ? seconds * 1000 : kNoLimitWaitMs);
+    }
+    void noWait() { sqlite3_busy_timeout(db_, 0); }
+    int commandTimeout() const { return commandTimeout_; }
+
+  private:
+    [[noreturn]] static void noProcedures() {
+        fail(ado::err::kFail, "Stored procedures are not supported by this provider.", kSource,
+             "IM001");
+    }
+
+    static bool changesSchema(std::string_view sql) {
+        const std::string word = firstWord(sql);
+        return word == "CREATE" || word == "ALTER" || word == "DROP";
+    }
+
+    // One pair of triggers per date column: after an insert or an update of the column, a
+    // value that is not already in the stored form is rewritten by JETDATE, which refuses a
+    // value that is no date with Jet's data-type-mismatch error.
+    void installDateTriggers() {
+        for (const auto& name : texts("SELECT name FROM temp.sqlite_master WHERE type = "
+                                      "'trigger' AND name LIKE 'tv!_date!_%' ESCAPE '!'"))
+            exec(db_, "DROP TRIGGER temp." + quoteIdentifier(name));
+        const auto columns = texts(
+            "SELECT m.name, p.name, p.type FROM main.sqlite_master AS m, "
+            "pragma_table_info(m.name) AS p WHERE m.type = 'table' "
+            "AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND upper(m.sql) NOT LIKE '%WITHOUT "
+            "ROWID%'");
+        int n = 0;
+        for (size_t i = 0; i + 2 < columns.size(); i += 3) {
+            if (typeOfDeclared(columns[i + 2].c_str()).read != ReadAs::Date) continue;
+            const std::string table = quoteIdentifier(columns[i]);
+            const std::string column = quoteIdentifier(columns[i + 1]);
+            const std::string body = " WHEN JETDATE(NEW." + column + ") IS NOT NEW." + column +
+                                     " BEGIN UPDATE " + table + " SET " + column + " = JETDATE(" +
+                                     column + ") WHERE rowid = NEW.rowid; END";
+            const std::string id = std::to_string(++n);
+            exec(db_, "CREATE TEMP TRIGGER tv_date_i" + id + " AFTER INSERT ON " + table + body);
+            exec(db_, "CREATE TEMP TRIGGER tv_date_u" + id + " AFTER UPDATE OF " + column + " ON " +
+                          table + body);
+        }
+    }
+
+    // Every column of every row of a query, as texts in reading order.
+    std::vector<std::string> texts(const std::string& sql) {
+        Stmt stmt = prepare(db_, sql);
+        std::vector<std::string> out;
+        const int count = sqlite3_column_count(stmt.get());
+        while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+            for (int i = 0; i < count; ++i) {
+                const auto* text = sqlite3_column_text(stmt.get(), i);
+                out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+            }
+        }
+        return out;
+    }
+
+    sqlite3* db_;
+    int commandTimeout_ = 30;
+};
+
+// ---- updatable result: implementation ----
+
+SqliteEditCursor::SqliteEditCursor(SqliteSession& session, const std::string& jetSql)
+    : session_(session), db_(session.db()) {
+    const std::string text = translated(jetSql);
+    if (firstWord(text) != "SELECT") refuseUpdates();
+    const size_t select = text.find_first_not_of(" \t\r\n");
+    select_ = "SELECT _rowid_ AS tv_rowkey, " + text.substr(select + 6);
+    Stmt stmt = prepare(db_, select_);
+    const int count = sqlite3_column_count(stmt.get());
+    for (int i = 1; i < count; ++i) {
+        const char* table = sqlite3_column_table_name(stmt.get(), i);
+        const char* origin = sqlite3_column_origin_name(stmt.get(), i);
+        if (table && table_.empty()) table_ = table;
+        origins_.emplace_back(table && table_ == table && origin ? origin : "");
+        const SqliteType type = typeOfDeclared(sqlite3_column_decltype(stmt.get(), i));
+        columns_.push_back({sqlite3_column_name(stmt.get(), i),
+                            type.adoType == ado::adEmpty ? ado::adVarWChar : type.adoType,
+                            type.definedSize});
+        reads_.push_back(type.read);
+    }
+    if (table_.empty()) refuseUpdates();
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        keys_.push_back(sqlite3_column_int64(stmt.get(), 0));
+        Row row;
+        for (int i = 1; i < count; ++i)
+            row.push_back(readColumn(stmt.get(), i, reads_[static_cast<size_t>(i - 1)]));
+        rows_.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) raiseSqlite(db_, rc);
+}
+
+void SqliteEditCursor::lock() {
+    if (!sqlite3_get_autocommit(db_)) return;  // inside the caller's transaction
+    session_.noWait();
+    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    session_.setWait(session_.commandTimeout());
+    if (rc != SQLITE_OK) {
+        if ((rc & 0xFF) == SQLITE_BUSY)
+            fail(ado::err::kFail, "Could not update; currently locked.", kSource, "HY000", rc);
+        raiseSqlite(db_, rc);
+    }
+    ownTransaction_ = true;
+}
+
+std::optional<Row> SqliteEditCursor::readByKey(int64_t key) {
+    Stmt stmt = prepare(db_, "SELECT * FROM (" + select_ + ") WHERE tv_rowkey = ?");
+    check(db_, sqlite3_bind_int64(stmt.get(), 1, key));
+    const int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_ROW) raiseSqlite(db_, rc);
+    Row row;
+    for (size_t i = 0; i < reads_.size(); ++i)
+        row.push_back(readColumn(stmt.get(), static_cast<int>(i + 1), reads_[i]));
+    return row;
+}
+
+Row SqliteEditCursor::reread(size_t rowIndex) {
+    auto row = readByKey(keys_.at(rowIndex));
+    if (!row)
+        fail(ado::err::kFail, "The record has been deleted by another user.", kSource, "HY000");
+    rows_[rowIndex] = *row;
+    return *row;
+}
+
+size_t SqliteEditCursor::write(std::optional<size_t> rowIndex,
+                               const std::map<int, Variant>& values) {
+    std::string names, marks, sets;
+    for (const auto& [index, value] : values) {
+        const std::string& origin = origins_.at(static_cast<size_t>(index));
+        if (origin.empty())
+            fail(ado::err::kFail,
+                 "Field '" + columns_[static_cast<size_t>(index)].name + "' is not updatable.",
+                 kSource, "HY000");
+        names += (names.empty() ? "" : ", ") + quoteIdentifier(origin);
+        marks += marks.empty() ? "?" : ", ?";
+        sets += (sets.empty() ? "" : ", ") + quoteIdentifier(origin) + " = ?";
+    }
+    const std::string table = quoteIdentifier(table_);
+    std::string sql;
+    if (!rowIndex) {
+        sql = values.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                             : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+    } else {
+        if (values.empty()) return *rowIndex;
+        sql = "UPDATE " + table + " SET " + sets + " WHERE _rowid_ = ?";
+    }
+    Stmt stmt = prepare(db_, sql);
+    int slot = 0;
+    for (const auto& entry : values) check(db_, bindVariant(stmt.get(), ++slot, entry.second));
+    if (rowIndex) check(db_, sqlite3_bind_int64(stmt.get(), ++slot, keys_.at(*rowIndex)));
+    const int rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_DONE) raiseSqlite(db_, rc);
+    if (rowIndex && sqlite3_changes(db_) == 0)
+        fail(ado::err::kFail, "The record has been deleted by another user.", kSource, "HY000");
+
+    const size_t index = rowIndex ? *rowIndex : rows_.size();
+    if (!rowIndex) {
+        keys_.push_back(sqlite3_last_insert_rowid(db_));
+        Row row(columns_.size(), Variant::Null());
+        for (const auto& [column, value] : values) row[static_cast<size_t>(column)] = value;
+        rows_.push_back(std::move(row));
+    }
+    if (auto fresh = readByKey(keys_[index])) rows_[index] = *fresh;
+    return index;
+}
+
+void SqliteEditCursor::commit() {
+    if (!ownTransaction_) return;
+    exec(db_, "COMMIT");
+    ownTransaction_ = false;
+}
+
+void SqliteEditCursor::rollback() {
+    if (!ownTransaction_) return;
+    ownTransaction_ = false;
+    exec(db_, "ROLLBACK");
+}
+
+bool isSqliteFile(const std::filesystem::path& path) {
+    static constexpr char kMagic[] = "SQLite format 3";
+    char head[sizeof kMagic] = {};
+    std::ifstream in(path, std::ios::binary);
+    in.read(head, sizeof head);
+    return in.gcount() == sizeof head && std::equal(std::begin(kMagic), std::end(kMagic), head);
+}
+
+}  // namespace
+
+std::unique_ptr<Session> openJetSqlite(const Options& options) {
+    const std::string dataSource = options.value("Data Source");
+    const auto path = mapPath(dataSource);
+    std::error_code ec;
+    if (dataSource.empty() || !std::filesystem::is_regular_file(path, ec))
+        fail(ado::err::kFail, "Could not find file '" + dataSource + "'.", kSource, "HY000");
+    const std::string unrecognized = "Unrecognized database format '" + dataSource + "'.";
+    if (!isSqliteFile(path)) fail(ado::err::kFail, unrecognized, kSource, "HY000");
+
+    const bool readOnly = startsWithNoCase(options.value("Mode"), "Read") &&
+                          !startsWithNoCase(options.value("Mode"), "ReadWrite");
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(
+        path.c_str(), &db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close_v2);
+    if (rc != SQLITE_OK) fail(ado::err::kFail, unrecognized, kSource, "HY000", rc);
+    sqlite3_busy_timeout(
+        db, options.connectionTimeout > 0 ? options.connectionTimeout * 1000 : kNoLimitWaitMs);
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        fail(ado::err::kFail, unrecognized, kSource, "HY000", sqlite3_errcode(db));
+    return std::make_unique<SqliteSession>(guard.release());
+}
+
+}  // namespace tv::driver

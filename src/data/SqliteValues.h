@@ -1,0 +1,37 @@
+#pragma once
+// Values between SQLite and the ADO layer under Jet's rules: field types from declared column
+// types, dates stored as 'YYYY-MM-DD HH:MM:SS' text, Jet's True as -1.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/Variant.h"
+
+struct sqlite3_stmt;
+
+namespace tv::driver {
+
+// How a column's stored values are read back.
+enum class ReadAs { Natural, Date, Text, Whole, Real, Money, Flag, Blob };
+
+struct SqliteType {
+    int adoType;
+    int64_t definedSize;
+    ReadAs read;
+};
+
+// The field type of a declared column type ("VARCHAR(30)", "DATETIME", …); Natural with type
+// adEmpty when the type is unknown or missing (computed columns), to be inferred from a value.
+SqliteType typeOfDeclared(const char* declaredType);
+
+// The field type of a computed column, inferred from its first value.
+SqliteType typeOfValue(sqlite3_stmt* stmt, int column);
+
+Variant readColumn(sqlite3_stmt* stmt, int column, ReadAs read);
+
+// Binds a Variant to a "?" parameter (1-based): Null and Empty as NULL, True as -1, dates as
+// 'YYYY-MM-DD HH:MM:SS', currency as a real.
+int bindVariant(sqlite3_stmt* stmt, int index, const Variant& value);
+
+}  // namespace tv::driver

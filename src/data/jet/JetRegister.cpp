@@ -1,0 +1,183 @@
+// Registration of the application functions on an SQLite connection, and the conversion of
+// values between SQLite and VB.
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cstdio>
+
+#include "data/jet/JetFunctions.h"
+#include "data/jet/JetLexer.h"
+#include "data/jet/JetSql.h"
+#include "runtime/VbError.h"
+
+namespace tv::jet {
+
+namespace {
+
+constexpr int32_t kDataTypeMismatch = -2147217913;
+constexpr int32_t kSyntaxError = -2147217900;
+constexpr int32_t kProviderError = -2147467259;
+constexpr const char* kJetSource = "Microsoft JET Database Engine";
+
+Variant fromSqlite(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+            return Variant(static_cast<int64_t>(sqlite3_value_int64(value)));
+        case SQLITE_FLOAT:
+            return Variant(sqlite3_value_double(value));
+        case SQLITE_TEXT: {
+            const std::string_view text(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                        sqlite3_value_bytes(value));
+            if (const auto date = parseStoredDate(text)) return Variant(*date);
+            return Variant(text);
+        }
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const uint8_t*>(sqlite3_value_blob(value));
+            return Variant(Bytes(data, data + sqlite3_value_bytes(value)));
+        }
+        default:
+            return Variant::Null();
+    }
+}
+
+void setText(sqlite3_context* ctx, const std::string& text) {
+    sqlite3_result_text64(ctx, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// True is -1 in Jet; dates go back in their stored form.
+void toSqlite(sqlite3_context* ctx, const Variant& v) {
+    using Kind = Variant::Kind;
+    switch (v.kind()) {
+        case Kind::Boolean:
+            return sqlite3_result_int64(ctx, v.toBool() ? -1 : 0);
+        case Kind::Long:
+            return sqlite3_result_int64(ctx, v.toLong());
+        case Kind::Double:
+        case Kind::Currency:
+            return sqlite3_result_double(ctx, v.toDouble());
+        case Kind::Date:
+            return setText(ctx, storedDateText(v.toDate()));
+        case Kind::Text:
+            return setText(ctx, v.textRef());
+        case Kind::Bytes:
+            return sqlite3_result_blob64(ctx, v.bytes().data(), v.bytes().size(), SQLITE_TRANSIENT);
+        default:
+            return sqlite3_result_null(ctx);
+    }
+}
+
+void setError(sqlite3_context* ctx, int32_t number, const std::string& description) {
+    const std::string message = "#" + std::to_string(number) + "#" + description;
+    sqlite3_result_error(ctx, message.c_str(), static_cast<int>(message.size()));
+}
+
+void call(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const auto* spec = static_cast<const FunctionSpec*>(sqlite3_user_data(ctx));
+    try {
+        if (argc < spec->minArgs || argc > spec->maxArgs) {
+            raise(kSyntaxError,
+                  "Wrong number of arguments used with function in query expression '" +
+                      std::string(spec->sqlName) + "'.");
+        }
+        std::vector<Variant> args;
+        args.reserve(argc);
+        for (int i = 0; i < argc; ++i) args.push_back(fromSqlite(argv[i]));
+        toSqlite(ctx, spec->body(args));
+    } catch (const VbError& e) {
+        setError(ctx, e.number(), e.description());
+    } catch (const std::exception& e) {
+        setError(ctx, err::kInvalidCall, e.what());
+    }
+}
+
+// The number written in text[at, at + count), all digits.
+int digitsAt(std::string_view text, size_t at, size_t count) {
+    int value = 0;
+    for (size_t i = at; i < at + count; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+}  // namespace
+
+bool anyNull(Args args) {
+    for (const Variant& v : args) {
+        if (v.isNull()) return true;
+    }
+    return false;
+}
+
+Variant nullValue() {
+    return Variant::Null();
+}
+
+void dataTypeMismatch() {
+    raise(kDataTypeMismatch, "Data type mismatch in criteria expression.", kJetSource);
+}
+
+const std::vector<const FunctionSpec*>& allFunctions() {
+    static const std::vector<const FunctionSpec*> all = [] {
+        std::vector<const FunctionSpec*> specs;
+        for (const auto part :
+             {textFunctions(), numberFunctions(), dateFunctions(), operatorFunctions()}) {
+            for (const FunctionSpec& spec : part) specs.push_back(&spec);
+        }
+        return specs;
+    }();
+    return all;
+}
+
+const FunctionSpec* findJetFunction(std::string_view name) {
+    for (const FunctionSpec* spec : allFunctions()) {
+        if (!spec->jetName.empty() && equalsNoCase(spec->jetName, name)) return spec;
+    }
+    return nullptr;
+}
+
+void registerFunctions(sqlite3* db) {
+    for (const FunctionSpec* spec : allFunctions()) {
+        const int flags =
+            SQLITE_UTF8 | SQLITE_INNOCUOUS | (spec->deterministic ? SQLITE_DETERMINISTIC : 0);
+        const std::string name(spec->sqlName);
+        const int rc =
+            sqlite3_create_function_v2(db, name.c_str(), -1, flags, const_cast<FunctionSpec*>(spec),
+                                       call, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) raise(kProviderError, sqlite3_errmsg(db), kJetSource);
+    }
+}
+
+std::optional<FunctionError> functionError(std::string_view message) {
+    if (message.size() < 3 || message.front() != '#') return std::nullopt;
+    const size_t close = message.find('#', 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    FunctionError error;
+    const auto [end, ec] =
+        std::from_chars(message.data() + 1, message.data() + close, error.number);
+    if (ec != std::errc() || end != message.data() + close) return std::nullopt;
+    error.description = std::string(message.substr(close + 1));
+    return error;
+}
+
+std::string storedDateText(VbDate date) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(),
+                  date.day(), date.hour(), date.minute(), date.second());
+    return text;
+}
+
+std::optional<VbDate> parseStoredDate(std::string_view text) {
+    constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != kShape.size()) return std::nullopt;
+    for (size_t i = 0; i < kShape.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return std::nullopt;
+    }
+    const int parts[] = {digitsAt(text, 0, 4),  digitsAt(text, 5, 2),  digitsAt(text, 8, 2),
+                         digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2)};
+    if (!VbDate::validParts(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5])) {
+        return std::nullopt;
+    }
+    return VbDate::fromParts(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
+}
+
+}  // namespace tv::jet

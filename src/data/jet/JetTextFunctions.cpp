@@ -1,0 +1,200 @@
+// VB's text functions as Jet queries call them. Positions and lengths count characters.
+
+#include <algorithm>
+
+#include "data/jet/JetFunctions.h"
+#include "data/jet/JetText.h"
+#include "runtime/Format.h"
+#include "runtime/VbError.h"
+
+namespace tv::jet {
+
+namespace {
+
+// Jet compares text without regard to case, and its InStr, Replace and StrComp follow that
+// unless told otherwise (an assumption: no source says which default Jet's expression service
+// takes; case-insensitive matches everything else Jet does with text).
+constexpr bool kDefaultIgnoreCase = true;
+
+std::u32string chars(const Variant& v) {
+    return decodeUtf8(v.str());
+}
+Variant text(std::u32string_view s) {
+    return Variant(encodeUtf8(s));
+}
+
+size_t count(const Variant& v) {
+    const int64_t n = v.toLong();
+    if (n < 0) raise(err::kInvalidCall);
+    return static_cast<size_t>(n);
+}
+
+size_t start(const Variant& v) {
+    const int64_t n = v.toLong();
+    if (n < 1) raise(err::kInvalidCall);
+    return static_cast<size_t>(n);
+}
+
+// vbBinaryCompare 0, vbTextCompare 1, vbDatabaseCompare 2, vbUseCompareOption -1.
+bool ignoreCase(Args a, size_t index) {
+    if (index >= a.size()) return kDefaultIgnoreCase;
+    switch (a[index].toLong()) {
+        case -1:
+            return kDefaultIgnoreCase;
+        case 0:
+            return false;
+        case 1:
+        case 2:
+            return true;
+    }
+    raise(err::kInvalidCall);
+}
+
+Variant fnLeft(Args a) {
+    if (a[0].isNull()) return nullValue();
+    const std::u32string s = chars(a[0]);
+    return text(std::u32string_view(s).substr(0, count(a[1])));
+}
+
+Variant fnRight(Args a) {
+    if (a[0].isNull()) return nullValue();
+    const std::u32string s = chars(a[0]);
+    const size_t n = std::min(count(a[1]), s.size());
+    return text(std::u32string_view(s).substr(s.size() - n));
+}
+
+Variant fnMid(Args a) {
+    if (a[0].isNull()) return nullValue();
+    const std::u32string s = chars(a[0]);
+    const size_t from = start(a[1]) - 1;
+    const size_t length = a.size() > 2 ? count(a[2]) : std::u32string::npos;
+    return text(from < s.size() ? std::u32string_view(s).substr(from, length) : U"");
+}
+
+Variant fnLen(Args a) {
+    if (a[0].isNull()) return nullValue();
+    return Variant(static_cast<int64_t>(chars(a[0]).size()));
+}
+
+// VB trims blanks (U+0020) only.
+Variant trimmed(Args a, bool left, bool right) {
+    if (a[0].isNull()) return nullValue();
+    std::string s = a[0].str();
+    const size_t first = left ? s.find_first_not_of(' ') : 0;
+    if (first == std::string::npos) return Variant("");
+    const size_t last = right ? s.find_last_not_of(' ') : s.size() - 1;
+    return Variant(s.substr(first, last - first + 1));
+}
+
+Variant fnUCase(Args a) {
+    return a[0].isNull() ? nullValue() : text(toUpper(chars(a[0])));
+}
+Variant fnLCase(Args a) {
+    return a[0].isNull() ? nullValue() : text(toLower(chars(a[0])));
+}
+
+// InStr([start,] string1, string2 [, compare])
+Variant fnInStr(Args a) {
+    const bool withStart = a.size() >= 3;
+    const size_t from = withStart ? start(a[0]) : 1;
+    const Variant& haystack = a[withStart ? 1 : 0];
+    const Variant& needle = a[withStart ? 2 : 1];
+    if (haystack.isNull() || needle.isNull()) return nullValue();
+    const std::u32string h = chars(haystack);
+    if (from > h.size()) return Variant(int64_t{0});
+    const size_t at = findText(h, chars(needle), from - 1, ignoreCase(a, 3));
+    return Variant(static_cast<int64_t>(at == std::u32string::npos ? 0 : at + 1));
+}
+
+Variant fnVal(Args a) {
+    return Variant(Val(a[0].str()));
+}
+Variant fnCStr(Args a) {
+    return Variant(a[0].str());
+}
+
+Variant fnFormat(Args a) {
+    return Variant(Format(a[0], a.size() > 1 ? a[1].text() : ""));
+}
+
+Variant fnSpace(Args a) {
+    return Variant(std::string(count(a[0]), ' '));
+}
+
+// String(number, character): a text's first character, or a character code (taken Mod 256).
+Variant fnString(Args a) {
+    const size_t n = count(a[0]);
+    if (a[1].isNull()) return nullValue();
+    char32_t c = 0;
+    if (a[1].isText()) {
+        const std::u32string s = chars(a[1]);
+        if (s.empty()) raise(err::kInvalidCall);
+        c = s.front();
+    } else {
+        c = static_cast<char32_t>(((a[1].toLong() % 256) + 256) % 256);
+    }
+    return text(std::u32string(n, c));
+}
+
+// Replace(expression, find, replace [, start [, count [, compare]]]): the text from start on,
+// with up to count replacements (-1: all).
+Variant fnReplace(Args a) {
+    const std::u32string s = chars(a[0]);
+    const std::u32string find = chars(a[1]);
+    const std::u32string with = chars(a[2]);
+    const size_t from = a.size() > 3 ? start(a[3]) - 1 : 0;
+    int64_t left = a.size() > 4 ? a[4].toLong() : -1;
+    if (left < -1) raise(err::kInvalidCall);
+    const bool fold = ignoreCase(a, 5);
+    std::u32string out;
+    size_t at = std::min(from, s.size());
+    for (; left != 0 && !find.empty(); --left) {
+        const size_t hit = findText(s, find, at, fold);
+        if (hit == std::u32string::npos) break;
+        out.append(s, at, hit - at).append(with);
+        at = hit + find.size();
+    }
+    return text(out.append(s, at));
+}
+
+Variant fnStrComp(Args a) {
+    if (a[0].isNull() || a[1].isNull()) return nullValue();
+    return Variant(static_cast<int64_t>(compareText(chars(a[0]), chars(a[1]), ignoreCase(a, 2))));
+}
+
+Variant fnIsDate(Args a) {
+    return Variant(IsDate(a[0]));
+}
+Variant fnIsNumeric(Args a) {
+    return Variant(a[0].isNumeric());
+}
+
+constexpr FunctionSpec kTextFunctions[] = {
+    {"Left", "jet_left", 2, 2, fnLeft},
+    {"Right", "jet_right", 2, 2, fnRight},
+    {"Mid", "jet_mid", 2, 3, fnMid},
+    {"Len", "jet_len", 1, 1, fnLen},
+    {"Trim", "jet_trim", 1, 1, +[](Args a) { return trimmed(a, true, true); }},
+    {"LTrim", "jet_ltrim", 1, 1, +[](Args a) { return trimmed(a, true, false); }},
+    {"RTrim", "jet_rtrim", 1, 1, +[](Args a) { return trimmed(a, false, true); }},
+    {"UCase", "jet_ucase", 1, 1, fnUCase},
+    {"LCase", "jet_lcase", 1, 1, fnLCase},
+    {"InStr", "jet_instr", 2, 4, fnInStr},
+    {"Val", "jet_val", 1, 1, fnVal},
+    {"CStr", "jet_cstr", 1, 1, fnCStr},
+    {"Format", "jet_format", 1, 2, fnFormat},
+    {"Space", "jet_space", 1, 1, fnSpace},
+    {"String", "jet_string", 2, 2, fnString},
+    {"Replace", "jet_replace", 3, 6, fnReplace},
+    {"StrComp", "jet_strcomp", 2, 3, fnStrComp},
+    {"IsDate", "jet_isdate", 1, 1, fnIsDate},
+    {"IsNumeric", "jet_isnumeric", 1, 1, fnIsNumeric},
+};
+
+}  // namespace
+
+std::span<const FunctionSpec> textFunctions() {
+    return kTextFunctions;
+}
+
+}  // namespace tv::jet

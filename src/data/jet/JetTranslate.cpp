@@ -1,0 +1,606 @@
+// Jet SQL → SQLite SQL. A statement is walked clause by clause; every expression in it is parsed
+// with VB's operator precedence and written back fully parenthesised, so SQLite's own
+// precedence never matters. Operators whose meaning differs from SQLite's become application
+// functions (JetFunctions.h).
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "data/jet/JetFunctions.h"
+#include "data/jet/JetLexer.h"
+#include "data/jet/JetSql.h"
+#include "runtime/Variant.h"
+
+namespace tv::jet {
+
+namespace {
+
+using Kind = Token::Kind;
+
+// An expression written as SQLite SQL. A boolean one is an SQLite truth value (1 or 0); where a
+// value is needed it is negated, since Jet's True is -1.
+struct Expr {
+    std::string sql;
+    bool boolean = false;
+    bool column = false;  // a bare column reference
+};
+
+std::string asValue(const Expr& e) {
+    return e.boolean ? "(-" + e.sql + ")" : e.sql;
+}
+const std::string& asCondition(const Expr& e) {
+    return e.sql;
+}
+
+// Jet compares text without regard to case. A column brings its declared collation (the
+// store's text keys are NOCASE, and a plain column keeps its index usable); a comparison
+// without one is told NOCASE.
+std::string collation(bool hasColumn) {
+    return hasColumn ? "" : " COLLATE NOCASE";
+}
+
+std::string quoted(std::string_view text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i];
+    return out;
+}
+
+std::string call(std::string_view name, const std::vector<std::string>& args) {
+    return std::string(name) + "(" + joined(args) + ")";
+}
+
+// What the statement's words make of the expressions that follow them.
+enum class Clause { List, Condition, Assignments, Tables };
+
+struct ClauseWord {
+    std::string_view word;
+    Clause clause;
+};
+
+constexpr ClauseWord kClauseWords[] = {
+    {"SELECT", Clause::List},   {"FROM", Clause::Tables},     {"WHERE", Clause::Condition},
+    {"GROUP", Clause::List},    {"ORDER", Clause::List},      {"HAVING", Clause::Condition},
+    {"INSERT", Clause::Tables}, {"INTO", Clause::Tables},     {"UPDATE", Clause::Tables},
+    {"DELETE", Clause::Tables}, {"SET", Clause::Assignments}, {"VALUES", Clause::List},
+    {"ON", Clause::Condition},  {"INNER", Clause::Tables},    {"LEFT", Clause::Tables},
+    {"RIGHT", Clause::Tables},  {"OUTER", Clause::Tables},    {"FULL", Clause::Tables},
+    {"CROSS", Clause::Tables},  {"JOIN", Clause::Tables},     {"UNION", Clause::List},
+};
+
+// Words that belong to the statement and so end an expression.
+constexpr std::string_view kStatementWords[] = {"BY",  "AS",      "ASC",         "DESC",    "ALL",
+                                                "TOP", "PERCENT", "DISTINCTROW", "DISTINCT"};
+
+constexpr std::string_view kTranslated[] = {"SELECT", "INSERT", "UPDATE", "DELETE"};
+
+// Binary operators by VB's precedence, lowest level first. Not (level 6) and the comparisons
+// (7) are parsed apart, as are unary minus and ^ (13).
+enum class Render { Helper, Infix, Logical };
+
+struct Operator {
+    Kind kind;
+    std::string_view token;
+    int level;
+    Render render;
+    std::string_view sql;
+};
+
+constexpr int kNotLevel = 6;
+constexpr int kComparisonLevel = 7;
+constexpr int kUnaryLevel = 13;
+
+constexpr Operator kOperators[] = {
+    {Kind::Word, "IMP", 1, Render::Helper, op::kImp},
+    {Kind::Word, "EQV", 2, Render::Helper, op::kEqv},
+    {Kind::Word, "XOR", 3, Render::Helper, op::kXor},
+    {Kind::Word, "OR", 4, Render::Logical, "OR"},
+    {Kind::Word, "AND", 5, Render::Logical, "AND"},
+    {Kind::Symbol, "&", 8, Render::Helper, op::kConcat},
+    {Kind::Symbol, "+", 9, Render::Helper, op::kAdd},
+    {Kind::Symbol, "-", 9, Render::Helper, op::kSub},
+    {Kind::Word, "MOD", 10, Render::Helper, op::kMod},
+    {Kind::Symbol, "\\", 11, Render::Helper, op::kIntDiv},
+    {Kind::Symbol, "*", 12, Render::Infix, "*"},
+    {Kind::Symbol, "/", 12, Render::Helper, op::kDiv},
+};
+
+constexpr std::string_view kComparisons[] = {"=", "<>", "<", ">", "<=", ">="};
+
+// Functions SQLite has itself, or that become SQLite expressions.
+enum class Native { Aggregate, IIf, IsNull };
+
+struct NativeFunction {
+    std::string_view name;
+    Native kind;
+    size_t arguments;
+};
+
+constexpr NativeFunction kNativeFunctions[] = {
+    {"Sum", Native::Aggregate, 1}, {"Count", Native::Aggregate, 1}, {"Avg", Native::Aggregate, 1},
+    {"Min", Native::Aggregate, 1}, {"Max", Native::Aggregate, 1},   {"IIf", Native::IIf, 3},
+    {"IsNull", Native::IsNull, 1},
+};
+
+template <class Range, class Pred>
+auto findIn(const Range& range, Pred pred) -> decltype(&*std::begin(range)) {
+    const auto it = std::find_if(std::begin(range), std::end(range), pred);
+    return it == std::end(range) ? nullptr : &*it;
+}
+
+const ClauseWord* clauseWord(const Token& t) {
+    return findIn(kClauseWords, [&](const ClauseWord& c) { return t.isWord(c.word); });
+}
+
+bool isStatementWord(const Token& t) {
+    return clauseWord(t) || findIn(kStatementWords, [&](auto w) { return t.isWord(w); });
+}
+
+bool isOperatorWord(const Token& t) {
+    constexpr std::string_view kWords[] = {"NOT", "LIKE", "IS", "IN", "BETWEEN"};
+    return findIn(kOperators, [&](const Operator& o) { return t.is(o.kind, o.token); }) ||
+           findIn(kWords, [&](auto w) { return t.isWord(w); });
+}
+
+// SQL text with a blank between pieces, none before a comma.
+class Output {
+  public:
+    void add(std::string_view piece) {
+        if (!text_.empty() && piece != ",") text_ += ' ';
+        text_ += piece;
+    }
+    size_t size() const { return text_.size(); }
+    std::string& text() { return text_; }
+
+  private:
+    std::string text_;
+};
+
+class Translator {
+  public:
+    explicit Translator(std::string_view sql) : sql_(sql), tokens_(tokenize(sql)) {}
+
+    std::string run() {
+        std::string out = statement(Clause::List, false);
+        if (peek().isSymbol(";")) advance();
+        if (peek().kind != Kind::End) syntaxError("Characters found after end of SQL statement.");
+        return out;
+    }
+
+  private:
+    const Token& peek(size_t ahead = 0) const {
+        return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)];
+    }
+    const Token& advance() { return tokens_[pos_ < tokens_.size() - 1 ? pos_++ : pos_]; }
+    bool accept(Kind kind, std::string_view text) {
+        if (!peek().is(kind, text)) return false;
+        advance();
+        return true;
+    }
+    void expect(Kind kind, std::string_view text) {
+        if (!accept(kind, text)) fail();
+    }
+
+    [[noreturn]] void fail() const {
+        const size_t end = std::max(peek().end, exprStart_);
+        syntaxError(
+            quoting("Syntax error in query expression", sql_.substr(exprStart_, end - exprStart_)));
+    }
+
+    // ---- statements ----
+
+    struct Top {
+        std::string count;
+        bool percent = false;
+        size_t selectAt = 0;  // where the SELECT starts in the output
+    };
+
+    struct Select {
+        std::optional<Top> top;
+        bool compound = false;  // after UNION, where a LIMIT would cut the whole result
+    };
+
+    // Walks clauses until the end, or until the ")" that closes a nested statement or group.
+    std::string statement(Clause clause, bool nested) {
+        Output out;
+        Select select;
+        bool afterItem = false;  // an item just ended, with no comma or keyword since
+        size_t itemStart = 0;
+        for (;;) {
+            const Token& t = peek();
+            if (t.kind == Kind::End || t.isSymbol(";") || (nested && t.isSymbol(")"))) break;
+            if (!afterItem) itemStart = t.begin;
+            exprStart_ = itemStart;
+            if (t.isSymbol(",")) {
+                out.add(advance().text);
+                afterItem = false;
+            } else if (isStatementWord(t) && !(peek(1).isSymbol("(") && findJetFunction(t.text))) {
+                clause = statementWord(out, clause, select);
+                afterItem = false;
+            } else {
+                // Two expressions in a row are an alias in a list, an error in a condition.
+                if (afterItem && clause == Clause::Condition) missingOperator(itemStart, t.end);
+                clauseItem(out, clause);
+                afterItem = true;
+            }
+        }
+        if (select.top) appendLimit(out, *select.top);
+        return std::move(out.text());
+    }
+
+    [[noreturn]] void missingOperator(size_t begin, size_t end) const {
+        syntaxError(quoting("Syntax error (missing operator) in query expression",
+                            sql_.substr(begin, end - begin)));
+    }
+
+    Clause statementWord(Output& out, Clause clause, Select& select) {
+        const Token& t = advance();
+        if (t.isWord("AS")) {
+            out.add(t.text);
+            out.add(name());
+            return clause;
+        }
+        if (t.isWord("UNION")) {
+            if (select.top) fail();
+            select.compound = true;
+        }
+        if (const ClauseWord* c = clauseWord(t)) {
+            out.add(t.text);
+            if (t.isWord("SELECT")) selectOptions(out, select);
+            if (t.isWord("DELETE")) accept(Kind::Symbol, "*");  // Jet's DELETE * FROM
+            if (t.isWord("GROUP") || t.isWord("ORDER")) out.add(expectWord("BY"));
+            if (t.isWord("UNION") && peek().isWord("ALL")) out.add(advance().text);
+            return c->clause;
+        }
+        if (t.isWord("ASC") || t.isWord("DESC")) {
+            out.add(t.text);
+            return clause;
+        }
+        fail();
+    }
+
+    std::string expectWord(std::string_view word) {
+        if (!peek().isWord(word)) fail();
+        return advance().text;
+    }
+
+    // DISTINCT, ALL, DISTINCTROW (dropped: it only matters for joins whose output comes from
+    // some of their tables, which no statement here has) and TOP n [PERCENT].
+    void selectOptions(Output& out, Select& select) {
+        const size_t selectAt = out.size() - std::string_view("SELECT").size();
+        for (;;) {
+            if (peek().isWord("DISTINCT") || peek().isWord("ALL")) {
+                out.add(advance().text);
+            } else if (accept(Kind::Word, "DISTINCTROW")) {
+            } else if (accept(Kind::Word, "TOP")) {
+                const Token& n = advance();
+                const bool whole = n.kind == Kind::Number &&
+                                   n.text.find_first_not_of("0123456789") == std::string::npos;
+                if (!whole || select.top || select.compound) fail();
+                select.top = Top{n.text, accept(Kind::Word, "PERCENT"), selectAt};
+            } else {
+                return;
+            }
+        }
+    }
+
+    // TOP n → LIMIT n; TOP n PERCENT → LIMIT of n% of the rows the same select gives, rounded up.
+    static void appendLimit(Output& out, const Top& top) {
+        std::string& text = out.text();
+        if (!top.percent) {
+            text += " LIMIT " + top.count;
+            return;
+        }
+        const std::string select = text.substr(top.selectAt);
+        text += " LIMIT (SELECT (count(*) * " + top.count + " + 99) / 100 FROM (" + select + "))";
+    }
+
+    void clauseItem(Output& out, Clause clause) {
+        switch (clause) {
+            case Clause::Tables:
+                return out.add(tableItem());
+            case Clause::Assignments:
+                return out.add(assignment());
+            case Clause::Condition:
+                return out.add(asCondition(expression()));
+            case Clause::List:
+                return out.add(asValue(expression()));
+        }
+    }
+
+    // A table or column name, a subquery, or a parenthesised join or column list.
+    std::string tableItem() {
+        if (!accept(Kind::Symbol, "(")) return qualifiedName();
+        const bool subquery = peek().isWord("SELECT");
+        std::string inner = statement(subquery ? Clause::List : Clause::Tables, true);
+        expect(Kind::Symbol, ")");
+        return "(" + inner + ")";
+    }
+
+    std::string assignment() {
+        std::string target = qualifiedName();
+        expect(Kind::Symbol, "=");
+        return target + " = " + asValue(expression());
+    }
+
+    std::string name() {
+        const Token& t = peek();
+        if (t.kind != Kind::Word && t.kind != Kind::Bracketed && t.kind != Kind::Text) fail();
+        advance();
+        return t.kind == Kind::Text ? quoted(t.text) : t.text;
+    }
+
+    // name, [name], a.b, a.*
+    std::string qualifiedName() {
+        const Token& first = peek();
+        if (first.kind != Kind::Word && first.kind != Kind::Bracketed) fail();
+        std::string out = advance().text;
+        while (accept(Kind::Symbol, ".")) {
+            if (accept(Kind::Symbol, "*")) return out + ".*";
+            const Token& part = peek();
+            if (part.kind != Kind::Word && part.kind != Kind::Bracketed) fail();
+            out += "." + advance().text;
+        }
+        return out;
+    }
+
+    // ---- expressions ----
+
+    Expr expression() { return level(1); }
+
+    const Operator* binaryOperator(int lvl) const {
+        const Token& t = peek();
+        return findIn(kOperators,
+                      [&](const Operator& o) { return o.level == lvl && t.is(o.kind, o.token); });
+    }
+
+    Expr level(int lvl) {
+        if (lvl == kNotLevel) return notLevel();
+        if (lvl == kComparisonLevel) return comparison();
+        if (lvl == kUnaryLevel) return unary();
+        Expr left = level(lvl + 1);
+        while (const Operator* o = binaryOperator(lvl)) {
+            advance();
+            left = combine(*o, left, level(lvl + 1));
+        }
+        return left;
+    }
+
+    static Expr combine(const Operator& o, const Expr& l, const Expr& r) {
+        switch (o.render) {
+            case Render::Helper:
+                return {call(o.sql, {asValue(l), asValue(r)})};
+            case Render::Infix:
+                return {"(" + asValue(l) + " " + std::string(o.sql) + " " + asValue(r) + ")"};
+            case Render::Logical:
+                break;
+        }
+        return {"(" + asCondition(l) + " " + std::string(o.sql) + " " + asCondition(r) + ")", true};
+    }
+
+    Expr notLevel() {
+        if (!accept(Kind::Word, "NOT")) return comparison();
+        return {"(NOT " + asCondition(notLevel()) + ")", true};
+    }
+
+    // = <> < > <= >= Like Is In Between: one level, left to right.
+    Expr comparison() {
+        Expr left = level(kComparisonLevel + 1);
+        for (;;) {
+            const Token& t = peek();
+            const bool negated =
+                t.isWord("NOT") &&
+                (peek(1).isWord("LIKE") || peek(1).isWord("IN") || peek(1).isWord("BETWEEN"));
+            const std::string no = negated ? "NOT " : "";
+            const Token& w = peek(negated ? 1 : 0);
+            if (w.kind == Kind::Symbol &&
+                findIn(kComparisons, [&](auto c) { return w.text == c; })) {
+                advance();
+                const Expr right = operand();
+                left = {"(" + asValue(left) + " " + w.text + " " + asValue(right) +
+                            collation(left.column || right.column) + ")",
+                        true};
+            } else if (w.isWord("IS")) {
+                advance();
+                const std::string isNot = accept(Kind::Word, "NOT") ? "NOT " : "";
+                expectWord("NULL");
+                left = {"(" + asValue(left) + " IS " + isNot + "NULL)", true};
+            } else if (w.isWord("LIKE")) {
+                pos_ += negated ? 2 : 1;
+                Expr like{call(op::kLike, {asValue(left), asValue(operand())})};
+                left = negated ? Expr{"(NOT " + like.sql + ")", true} : like;
+            } else if (w.isWord("IN")) {
+                pos_ += negated ? 2 : 1;
+                left = {"(" + asValue(left) + collation(left.column) + " " + no + "IN " + inList() +
+                            ")",
+                        true};
+            } else if (w.isWord("BETWEEN")) {
+                pos_ += negated ? 2 : 1;
+                const std::string low = asValue(operand());
+                expectWord("AND");
+                left = {"(" + asValue(left) + collation(left.column) + " " + no + "BETWEEN " + low +
+                            " AND " + asValue(operand()) + ")",
+                        true};
+            } else {
+                return left;
+            }
+        }
+    }
+
+    // The right-hand side of a comparison: everything that binds tighter.
+    Expr operand() { return level(kComparisonLevel + 1); }
+
+    std::string inList() {
+        expect(Kind::Symbol, "(");
+        std::string inner;
+        if (peek().isWord("SELECT")) {
+            inner = statement(Clause::List, true);
+        } else {
+            inner = joined(valueList());
+        }
+        expect(Kind::Symbol, ")");
+        return "(" + inner + ")";
+    }
+
+    std::vector<std::string> valueList() {
+        std::vector<std::string> items{asValue(expression())};
+        while (accept(Kind::Symbol, ",")) items.push_back(asValue(expression()));
+        return items;
+    }
+
+    // Unary minus binds looser than ^ (-2^2 is -4) and tighter than everything else.
+    Expr unary() {
+        if (accept(Kind::Symbol, "-")) return {"(-" + asValue(unary()) + ")"};
+        if (accept(Kind::Symbol, "+")) return unary();
+        Expr left = primary();
+        while (accept(Kind::Symbol, "^"))
+            left = {call(op::kPow, {asValue(left), asValue(exponent())})};
+        return left;
+    }
+
+    Expr exponent() {
+        if (accept(Kind::Symbol, "-")) return {"(-" + asValue(exponent()) + ")"};
+        if (accept(Kind::Symbol, "+")) return exponent();
+        return primary();
+    }
+
+    Expr primary() {
+        const Token& t = peek();
+        switch (t.kind) {
+            case Kind::Number:
+                return {advance().text};
+            case Kind::Text:
+                return {quoted(advance().text)};
+            case Kind::DateLiteral:
+                return {quoted(dateLiteral(advance()))};
+            case Kind::Bracketed:
+                return {qualifiedName(), false, true};
+            case Kind::Symbol:
+                if (t.isSymbol("(")) return parenthesised();
+                if (t.isSymbol("?") || t.isSymbol("*")) return {advance().text};
+                fail();
+            case Kind::Word:
+                return word();
+            case Kind::End:
+                break;
+        }
+        fail();
+    }
+
+    // #…# in U.S. month/day/year order whatever the regional settings say.
+    static std::string dateLiteral(const Token& t) {
+        const auto date = parseDate(t.text, DateOrder::MDY);
+        if (!date)
+            syntaxError(quoting("Syntax error in date in query expression", "#" + t.text + "#"));
+        return storedDateText(*date);
+    }
+
+    Expr word() {
+        const Token& t = peek();
+        if (accept(Kind::Word, "NULL")) return {"NULL"};
+        if (accept(Kind::Word, "TRUE")) return {"-1"};
+        if (accept(Kind::Word, "FALSE")) return {"0"};
+        if (accept(Kind::Word, "EXISTS")) {
+            expect(Kind::Symbol, "(");
+            if (!peek().isWord("SELECT")) fail();
+            std::string inner = statement(Clause::List, true);
+            expect(Kind::Symbol, ")");
+            return {"(EXISTS (" + inner + "))", true};
+        }
+        if (isOperatorWord(t)) fail();
+        if (peek(1).isSymbol("(")) return function();
+        if (isStatementWord(t)) fail();
+        return {qualifiedName(), false, true};
+    }
+
+    Expr parenthesised() {
+        advance();
+        if (peek().isWord("SELECT")) {
+            std::string inner = statement(Clause::List, true);
+            expect(Kind::Symbol, ")");
+            return {"(" + inner + ")"};
+        }
+        const Expr first = expression();
+        if (accept(Kind::Symbol, ")")) return {"(" + first.sql + ")", first.boolean};
+        std::vector<std::string> items{asValue(first)};
+        while (accept(Kind::Symbol, ",")) items.push_back(asValue(expression()));
+        expect(Kind::Symbol, ")");
+        return {"(" + joined(items) + ")"};
+    }
+
+    Expr function() {
+        const Token& nameToken = advance();
+        advance();  // (
+        std::vector<Expr> args;
+        if (!peek().isSymbol(")")) {
+            args.push_back(expression());
+            while (accept(Kind::Symbol, ",")) args.push_back(expression());
+        }
+        const Token& close = peek();
+        expect(Kind::Symbol, ")");
+        const std::string_view callText = sql_.substr(nameToken.begin, close.end - nameToken.begin);
+        if (const auto* n = findIn(kNativeFunctions, [&](const NativeFunction& f) {
+                return nameToken.isWord(f.name);
+            })) {
+            if (args.size() != n->arguments) wrongArguments(callText);
+            return native(*n, nameToken.text, args);
+        }
+        const FunctionSpec* spec = findJetFunction(nameToken.text);
+        if (!spec) syntaxError("Undefined function '" + nameToken.text + "' in expression.");
+        const int count = static_cast<int>(args.size());
+        if (count < spec->minArgs || count > spec->maxArgs) wrongArguments(callText);
+        std::vector<std::string> values;
+        for (const Expr& a : args) values.push_back(asValue(a));
+        return {call(spec->sqlName, values)};
+    }
+
+    [[noreturn]] static void wrongArguments(std::string_view callText) {
+        syntaxError(
+            quoting("Wrong number of arguments used with function in query expression", callText));
+    }
+
+    // Jet's IIf evaluates only the branch it takes, as SQLite's iif does.
+    static Expr native(const NativeFunction& f, const std::string& name,
+                       const std::vector<Expr>& args) {
+        switch (f.kind) {
+            case Native::IIf:
+                return {call("iif", {asCondition(args[0]), asValue(args[1]), asValue(args[2])})};
+            case Native::IsNull:
+                return {"(" + asValue(args[0]) + " IS NULL)", true};
+            case Native::Aggregate:
+                break;
+        }
+        return {call(name, {asValue(args[0])})};
+    }
+
+    std::string_view sql_;
+    std::vector<Token> tokens_;
+    size_t pos_ = 0;
+    size_t exprStart_ = 0;
+};
+
+// SELECT, INSERT, UPDATE, DELETE or a parenthesised SELECT; DDL goes to SQLite as it is.
+bool isTranslated(std::string_view sql) {
+    const size_t first = sql.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return false;
+    if (sql[first] == '(') return true;
+    const std::string_view rest = sql.substr(first);
+    const std::string_view word = rest.substr(0, rest.find_first_of(" \t\r\n(*"));
+    return findIn(kTranslated, [&](std::string_view w) { return equalsNoCase(w, word); });
+}
+
+}  // namespace
+
+std::string translate(std::string_view jetSql) {
+    if (!isTranslated(jetSql)) return std::string(jetSql);
+    return Translator(jetSql).run();
+}
+
+}  // namespace tv::jet

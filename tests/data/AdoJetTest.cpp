@@ -1,0 +1,292 @@
+// The Jet providers on SQLite files: opening, Jet's types and dates, the updatable recordset
+// with its row lock, and what this store refuses.
+
+#include <gtest/gtest.h>
+
+#include "data/Ado.h"
+#include "data/AdoTestSupport.h"
+#include "data/Globals.h"
+#include "support/TestSupport.h"
+#include "util/PathMap.h"
+
+namespace tv::test {
+namespace {
+
+class AdoJet : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        file_ = temp_ / "MZ7.db";
+        sqliteExec(file_,
+                   "CREATE TABLE kinds (l LONG, i INTEGER, s SHORT, b BYTE, d DOUBLE, c CURRENCY, "
+                   "y BIT, t TEXT, v VARCHAR(30), m MEMO, dt DATETIME);"
+                   "INSERT INTO kinds VALUES (1, 2, 3, 4, 5.5, 12.3456, -1, '007', 'v', 'm', "
+                   "'2024-03-05 00:00:00');"
+                   "CREATE TABLE xxNO (NoCode TEXT COLLATE NOCASE, NoBy TEXT COLLATE NOCASE, "
+                   "NoNext INTEGER, FileDate DATETIME, UpdDate DATETIME);");
+        conn_.Open(jetConnectionString(file_));
+    }
+
+    std::string schema() {
+        return sqliteScalar(file_, "SELECT group_concat(sql, ';') FROM sqlite_master");
+    }
+
+    TempDir temp_;
+    std::filesystem::path file_;
+    Connection conn_;
+};
+
+TEST_F(AdoJet, DeclaredColumnTypesGiveJetFieldTypesAndValues) {
+    struct Case {
+        const char* column;
+        int type;
+        Variant value;
+    };
+    const Case cases[] = {
+        {"l", ado::adInteger, Variant(int64_t{1})},
+        {"i", ado::adInteger, Variant(int64_t{2})},
+        {"s", ado::adSmallInt, Variant(int64_t{3})},
+        {"b", ado::adUnsignedTinyInt, Variant(int64_t{4})},
+        {"d", ado::adDouble, Variant(5.5)},
+        {"c", ado::adCurrency, Variant(Currency{123456})},
+        {"y", ado::adBoolean, Variant(true)},
+        {"t", ado::adVarWChar, Variant("007")},
+        {"v", ado::adVarWChar, Variant("v")},
+        {"m", ado::adLongVarWChar, Variant("m")},
+        {"dt", ado::adDate, Variant(VbDate::fromParts(2024, 3, 5))},
+    };
+    Recordset rs = conn_.Execute("SELECT * FROM kinds");
+    for (const auto& c : cases) {
+        EXPECT_EQ(rs(c.column).Type(), c.type) << c.column;
+        EXPECT_EQ(rs(c.column).Value(), c.value) << c.column;
+    }
+    EXPECT_EQ(rs("v").DefinedSize(), 30);
+}
+
+TEST_F(AdoJet, ComputedColumnsTakeTheirTypeFromTheValue) {
+    Recordset rs = conn_.Execute(
+        "SELECT l + 1 AS n, d * 2 AS r, 'x' AS s, NULL AS z, max(dt) AS last FROM kinds");
+    EXPECT_EQ(rs("n").Type(), ado::adInteger);
+    EXPECT_EQ(rs("r").Type(), ado::adDouble);
+    EXPECT_EQ(rs("s").Type(), ado::adVarWChar);
+    EXPECT_EQ(rs("z").Type(), ado::adVarWChar);
+    EXPECT_TRUE(rs("z").Value().isNull());
+    EXPECT_EQ(rs("last").Type(), ado::adDate);
+    EXPECT_EQ(rs("last").Value(), Variant(VbDate::fromParts(2024, 3, 5)));
+}
+
+TEST_F(AdoJet, OpeningReportsJetsFileErrorsAndCreatesNothing) {
+    const auto missing = temp_ / "none.mdb";
+    Connection c;
+    const VbError notFound = errorOf([&] { c.Open(jetConnectionString(missing)); });
+    EXPECT_EQ(notFound.number(), ado::err::kFail);
+    EXPECT_EQ(notFound.description(), "Could not find file '" + missing.string() + "'.");
+    EXPECT_EQ(c.Errors().Count(), 1);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(c.State(), ado::adStateClosed);
+
+    const auto text = temp_ / "notes.mdb";
+    writeFile(text, "Standard Jet DB? no, just text");
+    const VbError unrecognized = errorOf([&] { c.Open(jetConnectionString(text)); });
+    EXPECT_EQ(unrecognized.number(), ado::err::kFail);
+    EXPECT_EQ(unrecognized.description(), "Unrecognized database format '" + text.string() + "'.");
+
+    const VbError folder = errorOf([&] { c.Open(jetConnectionString(temp_.path())); });
+    EXPECT_EQ(folder.description(), "Could not find file '" + temp_.path().string() + "'.");
+}
+
+TEST_F(AdoJet, WindowsPathsAreMappedAndProviderKeptVerbatim) {
+    setDriveFolder('C', temp_.path());
+    std::filesystem::create_directories(temp_ / "MZ72" / "DAT");
+    std::filesystem::copy_file(file_, temp_ / "MZ72" / "DAT" / "MZ7.MDB");
+    Connection c;
+    c.Open("provider=Microsoft.ACE.OLEDB.12.0;Data Source=C:\\mz72\\dat\\mz7.mdb;");
+    clearDriveFolders();
+    EXPECT_EQ(c.Provider(), "Microsoft.ACE.OLEDB.12.0");
+    EXPECT_EQ(c.Properties()["Data Source"].Value, Variant("C:\\mz72\\dat\\mz7.mdb"));
+    EXPECT_EQ(c.Execute("SELECT count(*) FROM kinds")(0).Value(), Variant(int64_t{1}));
+    EXPECT_EQ(conn_.Provider(), "Microsoft.Jet.OLEDB.4.0");
+}
+
+TEST_F(AdoJet, UnknownProviderAndSecretsInTheConnectionString) {
+    Connection c;
+    EXPECT_EQ(errorOf([&] { c.Open("Provider=Foo.Bar;Data Source=x"); }).number(),
+              ado::err::kProviderNotFound);
+
+    Connection p;
+    const std::string text = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file_.string() +
+                             ";Jet OLEDB:Database Password=s3cret;";
+    p.Open(text);
+    EXPECT_EQ(p.ConnectionString().find("s3cret"), std::string::npos);
+    EXPECT_NE(p.ConnectionString().find(file_.string()), std::string::npos);
+    EXPECT_EQ(p.Properties()["Jet OLEDB:Database Password"].Value, Variant(""));
+    // An empty password is no secret: the string reads back as given.
+    EXPECT_EQ(conn_.ConnectionString(), jetConnectionString(file_));
+}
+
+TEST_F(AdoJet, DatesWrittenAreStoredInFullAndNonDatesRefused) {
+    int64_t affected = 0;
+    conn_.Execute("INSERT INTO xxNO (NoCode, FileDate) VALUES ('a', '2024/3/5 13:05')", &affected);
+    EXPECT_EQ(affected, 1);  // the normalising trigger's own update is not counted
+    EXPECT_EQ(sqliteScalar(file_, "SELECT FileDate FROM xxNO WHERE NoCode = 'a'"),
+              "2024-03-05 13:05:00");
+
+    Command cmd;
+    cmd.ActiveConnection(conn_);
+    cmd.CommandText("UPDATE xxNO SET UpdDate = ? WHERE NoCode = ?");
+    cmd.Parameters().Append(cmd.CreateParameter("", ado::adDate, ado::adParamInput, 0,
+                                                Variant(VbDate::fromParts(2024, 2, 29, 8))));
+    cmd.Parameters().Append(cmd.CreateParameter("", ado::adVarChar, ado::adParamInput, 30, "a"));
+    cmd.Execute(&affected);
+    EXPECT_EQ(affected, 1);
+    EXPECT_EQ(sqliteScalar(file_, "SELECT UpdDate FROM xxNO"), "2024-02-29 08:00:00");
+
+    const std::string before = schema();
+    const char* refused[] = {
+        "INSERT INTO xxNO (NoCode, FileDate) VALUES ('b', 'not a date')",
+        "UPDATE xxNO SET UpdDate = '2024/02/30' WHERE NoCode = 'a'",
+    };
+    for (const char* sql : refused) {
+        EXPECT_EQ(errorOf([&] { conn_.Execute(sql); }).number(), ado::err::kTypeMismatch) << sql;
+    }
+    EXPECT_EQ(sqliteScalar(file_, "SELECT count(*) FROM xxNO"), "1");
+    EXPECT_EQ(sqliteScalar(file_, "SELECT UpdDate FROM xxNO"), "2024-02-29 08:00:00");
+    EXPECT_EQ(schema(), before);  // the triggers live in the connection, not in the file
+}
+
+TEST_F(AdoJet, TablesCreatedWhileConnectedAlsoGetTheirDatesNormalised) {
+    conn_.Execute("CREATE TABLE later (k TEXT, at DATETIME)");
+    conn_.Execute("INSERT INTO later VALUES ('x', '2024/12/31')");
+    EXPECT_EQ(sqliteScalar(file_, "SELECT at FROM later"), "2024-12-31 00:00:00");
+}
+
+TEST_F(AdoJet, OnlyOneStatementRunsPerCall) {
+    EXPECT_EQ(errorOf([&] { conn_.Execute("DELETE FROM kinds; DROP TABLE xxNO"); }).number(),
+              ado::err::kSyntax);
+    EXPECT_EQ(sqliteScalar(file_, "SELECT count(*) FROM kinds"), "1");
+}
+
+// The number-table routine: no row → AddNew; a row → take NoNext under the lock.
+int64_t takeNumber(Connection& conn, const char* code) {
+    Recordset rs;
+    rs.Open(std::string("Select * From xxNO Where NoCode = '") + code + "'   And NoBy = 'X'", conn,
+            ado::adOpenDynamic, ado::adLockPessimistic);
+    int64_t number = 1;
+    if (rs.Eof()) {
+        rs.AddNew();
+        rs("NoCode") = code;
+        rs("NoBy") = "X";
+        rs("NoNext") = 2;
+        rs("FileDate") = VbDate::fromParts(2024, 3, 5, 14, 30, 15);
+        rs("UpdDate") = VbDate::fromParts(2024, 3, 5, 14, 30, 15);
+    } else {
+        rs("UpdDate") = VbDate::fromParts(2024, 3, 6);
+        number = rs("NoNext").Value().toLong();
+        rs("NoNext") = number + 1;
+    }
+    rs.Update();
+    return number;
+}
+
+TEST_F(AdoJet, UpdatableRecordsetAddsAndUpdatesTheRow) {
+    EXPECT_EQ(takeNumber(conn_, "A"), 1);
+    EXPECT_EQ(takeNumber(conn_, "A"), 2);
+    EXPECT_EQ(takeNumber(conn_, "A"), 3);
+    EXPECT_EQ(takeNumber(conn_, "B"), 1);
+    EXPECT_EQ(sqliteScalar(file_,
+                           "SELECT NoNext || ' ' || FileDate || ' ' || UpdDate FROM xxNO "
+                           "WHERE NoCode = 'A'"),
+              "4 2024-03-05 14:30:15 2024-03-06 00:00:00");
+}
+
+TEST_F(AdoJet, RowLockRefusesASecondWriterAtOnceAndRereadsUnderTheLock) {
+    takeNumber(conn_, "A");  // NoNext = 2
+    Connection other;
+    other.Open(jetConnectionString(file_));
+    other.CommandTimeout(1);
+
+    Recordset mine, theirs;
+    const std::string sql = "Select * From xxNO Where NoCode = 'A'   And NoBy = 'X'";
+    mine.Open(sql, conn_, ado::adOpenDynamic, ado::adLockPessimistic);
+    theirs.Open(sql, other, ado::adOpenDynamic, ado::adLockPessimistic);
+
+    mine("UpdDate") = VbDate::fromParts(2024, 3, 6);  // takes the lock
+    EXPECT_TRUE(mine.editing());
+    const VbError locked = errorOf([&] { theirs("UpdDate") = VbDate::fromParts(2024, 3, 6); });
+    EXPECT_EQ(locked.number(), ado::err::kFail);
+    EXPECT_EQ(locked.description(), "Could not update; currently locked.");
+    EXPECT_FALSE(theirs.editing());
+    // Readers are not blocked by the lock.
+    EXPECT_EQ(other.Execute("SELECT NoNext FROM xxNO")(0).Value(), Variant(int64_t{2}));
+
+    const int64_t first = mine("NoNext").Value().toLong();
+    mine("NoNext") = first + 1;
+    mine.Update();
+    EXPECT_FALSE(mine.editing());
+
+    // The second writer read NoNext = 2 before; under the lock it sees the new value.
+    theirs("UpdDate") = VbDate::fromParts(2024, 3, 6);
+    const int64_t second = theirs("NoNext").Value().toLong();
+    theirs("NoNext") = second + 1;
+    theirs.Update();
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 3);
+    EXPECT_EQ(sqliteScalar(file_, "SELECT NoNext FROM xxNO"), "4");
+}
+
+TEST_F(AdoJet, AnEditLeftUnwrittenReleasesTheLock) {
+    takeNumber(conn_, "A");
+    {
+        Recordset rs;
+        rs.Open("Select * From xxNO", conn_, ado::adOpenDynamic, ado::adLockPessimistic);
+        rs("NoNext") = 99;
+    }  // dropped without Update
+    EXPECT_EQ(sqliteScalar(file_, "SELECT NoNext FROM xxNO"), "2");
+    EXPECT_EQ(takeNumber(conn_, "A"), 2);
+}
+
+TEST_F(AdoJet, ReadOnlyRecordsetsAndNonSelectsAreNotUpdatable) {
+    Recordset rs = conn_.Execute("SELECT * FROM kinds");
+    EXPECT_EQ(errorOf([&] { rs("l") = 5; }).number(), ado::err::kFeatureNotAvailable);
+    EXPECT_EQ(errorOf([&] { rs.AddNew(); }).number(), ado::err::kFeatureNotAvailable);
+
+    Recordset bad;
+    EXPECT_EQ(errorOf([&] {
+                  bad.Open("DELETE FROM kinds", conn_, ado::adOpenDynamic, ado::adLockPessimistic);
+              }).number(),
+              ado::err::kFeatureNotAvailable);
+}
+
+TEST_F(AdoJet, AFinishedResultDoesNotHoldUpWriters) {
+    Recordset rs = conn_.Execute("SELECT * FROM kinds");
+    rs.MoveNext();
+    ASSERT_TRUE(rs.Eof());  // still open, at its end
+    Connection other;
+    other.CommandTimeout(1);
+    other.Open(jetConnectionString(file_));
+    int64_t affected = 0;
+    other.Execute("UPDATE kinds SET l = 9", &affected);
+    EXPECT_EQ(affected, 1);
+}
+
+TEST_F(AdoJet, StoredProceduresAreRefused) {
+    Command cmd;
+    cmd.ActiveConnection(conn_);
+    cmd.CommandText("getNoNext");
+    cmd.CommandType(ado::adCmdStoredProc);
+    const VbError e = errorOf([&] { cmd.Parameters().Refresh(); });
+    EXPECT_EQ(e.number(), ado::err::kFail);
+    EXPECT_EQ(e.description(), "Stored procedures are not supported by this provider.");
+    EXPECT_EQ(conn_.Errors().Count(), 1);
+    EXPECT_EQ(errorOf([&] { cmd.Execute(); }).number(), ado::err::kFail);
+}
+
+TEST_F(AdoJet, MainConnectionIsAModuleValue) {
+    EXPECT_EQ(gConn.State(), ado::adStateClosed);
+    gConn.Open(jetConnectionString(file_));
+    EXPECT_EQ(gConn.Execute("SELECT t FROM kinds")(0).Value(), Variant("007"));
+    gConn = Connection();  // a new object in its place releases the old connection
+    EXPECT_EQ(gConn.State(), ado::adStateClosed);
+}
+
+}  // namespace
+}  // namespace tv::test

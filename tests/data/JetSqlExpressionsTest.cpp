@@ -1,0 +1,216 @@
+// Jet's operators, literals and functions as SQLite runs them after translation, and the
+// statement forms around them (TOP, DISTINCTROW, subqueries, errors).
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "JetSqlFixture.h"
+#include "data/jet/JetText.h"
+
+namespace tv::test {
+namespace {
+
+using Cases = std::vector<std::pair<std::string, std::string>>;
+
+const Cases kOperators = {
+    // / is real division and refuses zero.
+    {"7 / 2", "3.5"},
+    {"6 / 3", "2.0"},
+    {"1 / 0", "#11#Division by zero"},
+    {"0 / 0", "#6#Overflow"},
+    // \ and Mod round their operands (banker's) before dividing; the quotient is truncated.
+    {"11 \\ 4", "2"},
+    {"7 \\ 3.5", "1"},
+    {"5 \\ 2.5", "2"},
+    {"-7 \\ 2", "-3"},
+    {"3 \\ 0.4", "#11#Division by zero"},
+    {"Null \\ 2", "NULL"},
+    {"19 Mod 6.7", "5"},
+    {"12.6 Mod 5", "3"},
+    {"-7 Mod 3", "-1"},
+    // & takes Null as "" unless both are Null; + joins texts, adds numbers, moves dates.
+    {"Null & 'x'", "x"},
+    {"Null & Null", "NULL"},
+    {"1 & 2", "12"},
+    {"2.5 & ''", "2.5"},
+    {"#3/5/2024# & ''", "2024/3/5"},
+    {"'1' + '2'", "12"},
+    {"'a' + Null", "NULL"},
+    {"1 + '2'", "3.0"},
+    {"#1/31/2024# + 1", "2024-02-01 00:00:00"},
+    {"#3/5/2024# - 1", "2024-03-04 00:00:00"},
+    {"#3/5/2024# - #3/1/2024#", "4.0"},
+    // VB's precedence, and True as -1.
+    {"1 + 2 & 3", "33"},
+    {"10 \\ 3 * 2", "1"},
+    {"8 Mod 6 \\ 2", "2"},
+    {"5 Mod 3 * 2", "5"},
+    {"-2 ^ 2", "-4.0"},
+    {"2 ^ 3 ^ 2", "64.0"},
+    {"2 ^ -1", "0.5"},
+    {"'a' & 1 + 2 = 'a3'", "-1"},
+    {"Not 1 = 2", "-1"},
+    {"3 > 2 = True", "-1"},
+    {"1 = 1 And 2 = 2", "-1"},
+    {"1 = 2 Or 2 = 3", "0"},
+    {"1 < 2 Xor 2 < 3", "0"},
+    {"'ab' Like 'a' & '%'", "-1"},
+    {"2 Not Between 1 + 2 And 4", "-1"},
+    {"'s1' In ('S1', 'A1')", "-1"},
+    {"UCase('a') = 'A' And 'b' Between 'A' And 'C'", "-1"},
+    {"False", "0"},
+    // Date literals in U.S. order, falling back when the month cannot be one.
+    {"#3/5/2024#", "2024-03-05 00:00:00"},
+    {"#13/5/2024#", "2024-05-13 00:00:00"},
+    {"#2024/03/05 00:00:00#", "2024-03-05 00:00:00"},
+    {"#2024-03-05#", "2024-03-05 00:00:00"},
+    {"#13:05#", "1899-12-30 13:05:00"},
+    {"#3/5/2024# = #2024/03/05 00:00:00#", "-1"},
+    {"#13/32/2024#", "#-2147217900#Syntax error in date in query expression '#13/32/2024#'."},
+    // Text literals in either quote.
+    {"\"abc\"", "abc"},
+    {"\"O\"\"Neil\"", "O\"Neil"},
+    {"\"it's\"", "it's"},
+    {"'a#b&c [x]'", "a#b&c [x]"},
+    {"'007' & ''", "007"},
+    // LIKE with ANSI wildcards and sets, without case also beyond ASCII.
+    {"'É' Like 'é%'", "-1"},
+    {"'abc' Like 'A_C'", "-1"},
+    {"'50%' Like '%[%]'", "-1"},
+    {"'50' Like '%[%]'", "0"},
+    {"'d' Like '[!a-c]'", "-1"},
+    {"'ab' Like 'a*'", "0"},
+    {"Null Like 'a'", "NULL"},
+};
+
+const Cases kFunctions = {
+    {"Left('abcdef', 2)", "ab"},
+    {"Right('龜苓膏', 2)", "苓膏"},
+    {"Mid('abcdef', 2, 3)", "bcd"},
+    {"Mid('abcdef', 5)", "ef"},
+    {"Len('龜苓膏')", "3"},
+    {"Len(Null)", "NULL"},
+    {"Trim('  a b  ') & '|' & LTrim('  a ') & '|' & RTrim(' a  ')", "a b|a | a"},
+    {"UCase('ａbcé') & LCase('ÄБC')", "ＡBCÉäбc"},
+    {"InStr('abcb', 'B')", "2"},
+    {"InStr(3, 'abcb', 'b')", "4"},
+    {"InStr(1, 'abcb', 'B', 0)", "0"},
+    {"Val(' 2 45 7')", "2457.0"},
+    {"CStr(1 / 3)", "0.333333333333333"},
+    {"CStr(Null)", "#94#Invalid use of Null"},
+    {"CLng(2.5) & CInt(3.5)", "24"},
+    {"CInt(40000)", "#6#Overflow"},
+    {"CDbl('1.5')", "1.5"},
+    {"CDate('2024/3/5')", "2024-03-05 00:00:00"},
+    {"Format(#3/5/2024 13:05:07#, 'yyyy/mm/dd hh:nn:ss')", "2024/03/05 13:05:07"},
+    {"Format(5459.4, '##,##0.00')", "5,459.40"},
+    {"Format(7, '0000')", "0007"},
+    {"Now()", "2024-03-05 14:30:15"},
+    {"Date()", "2024-03-05 00:00:00"},
+    {"Time()", "1899-12-30 14:30:15"},
+    {"Year(Now()) & Month(Now()) & Day(Now()) & Hour(Now()) & Minute(Now()) & Second(Now())",
+     "202435143015"},
+    {"Weekday(#3/5/2024#) & Weekday(#3/5/2024#, 2)", "32"},
+    {"DateAdd('m', 1, #1/31/2024#)", "2024-02-29 00:00:00"},
+    {"DateAdd('yyyy', 1, #2/29/2024#)", "2025-02-28 00:00:00"},
+    {"DateAdd('d', -1, #3/1/2024#)", "2024-02-29 00:00:00"},
+    {"DateAdd('h', 11, #3/5/2024 13:00#)", "2024-03-06 00:00:00"},
+    {"DateDiff('d', #3/1/2024#, #3/5/2024 23:59#)", "4"},
+    {"DateDiff('m', #1/31/2024#, #2/1/2024#)", "1"},
+    {"DateDiff('ww', #3/2/2024#, #3/3/2024#)", "1"},
+    {"DateDiff('h', #3/5/2024 13:59#, #3/5/2024 14:00#)", "1"},
+    {"DateSerial(2024, 13, 1)", "2025-01-01 00:00:00"},
+    {"DateSerial(2024, 3, 0)", "2024-02-29 00:00:00"},
+    {"DateSerial(1990 - 10, 8 - 2, 1 - 1)", "1980-05-31 00:00:00"},
+    {"IIf(1 = 2, 'a', 'b')", "b"},
+    {"IIf(0 = 0, 0, 1 / 0)", "0"},
+    {"IIf(Null, 1, 2)", "2"},
+    {"IsNull(Null) & IsNull('')", "-10"},
+    {"Abs(-3)", "3"},
+    {"Int(-2.5) & Fix(-2.5)", "-3-2"},
+    {"Round(2.5) & Round(3.5) & Round(1.2345, 2)", "241.23"},
+    {"Space(3) & String(3, 'xy') & String(2, 65)", "   xxxAA"},
+    {"Replace('aXbx', 'x', '-')", "a-b-"},
+    {"Replace('aXbx', 'x', '-', 1, -1, 0)", "aXb-"},
+    {"StrComp('abc', 'ABC') & StrComp('abc', 'ABC', 0)", "01"},
+    {"Sgn(-5)", "-1"},
+    {"IsDate('2024/02/30') & IsNumeric('12.5')", "0-1"},
+    {"Nz(Null, 0)", "#-2147217900#Undefined function 'Nz' in expression."},
+    {"Left('a')",
+     "#-2147217900#Wrong number of arguments used with function in query expression "
+     "'Left('a')'."},
+};
+
+TEST_F(JetSqlTest, OperatorsFollowVb) {
+    for (const auto& [expression, expected] : kOperators) {
+        EXPECT_EQ(run("SELECT " + expression), expected) << expression;
+    }
+}
+
+TEST_F(JetSqlTest, FunctionsFollowVb) {
+    for (const auto& [expression, expected] : kFunctions) {
+        EXPECT_EQ(run("SELECT " + expression), expected) << expression;
+    }
+}
+
+TEST_F(JetSqlTest, StatementForms) {
+    const Cases cases = {
+        {"SELECT TOP 2 RNo FROM ORDERH ORDER BY RNo", "1;2"},
+        {"SELECT TOP 50 PERCENT RNo FROM ORDERH ORDER BY RNo DESC", "5;4;3"},
+        {"SELECT DISTINCTROW StoreID FROM ORDERH ORDER BY StoreID", "S01;S01;S01;S01;S02"},
+        {"SELECT Sum(Qty), Count(*), Max(RNo) + 1 FROM ORDERI WHERE OPDate = #1/1/2000#",
+         "NULL|0|NULL"},
+        {"SELECT Count(*) FROM ORDERI WHERE OPDate = #3/5/2024# OR OPDate Is Null", "11"},
+        {"SELECT [RNo] FROM [ORDERH] WHERE [StoreID] = \"s02\";", "4"},
+        {"SELECT RNo FROM ORDERH WHERE OrderPID IN (SELECT OrderPID FROM ORDERI WHERE Qty = 4)",
+         "4"},
+        {"SELECT h.RNo, Left(i.ItemName, 1) FROM (ORDERH AS h LEFT JOIN ORDERI AS i"
+         " ON h.OrderPID = i.OrderPID) WHERE i.RNo = 13",
+         "5|奶"},
+        {"SELECT RNo FROM ORDERH h WHERE NOT EXISTS (SELECT * FROM ORDERI i"
+         " WHERE i.OrderPID = h.OrderPID AND i.ItemType = 'S1') ORDER BY RNo",
+         "3;5"},
+        {"DELETE * FROM MATORDER", "changes=0"},
+        {"SELECT 1; SELECT 2", "#-2147217900#Characters found after end of SQL statement."},
+        {"SELECT 1 +", "#-2147217900#Syntax error in query expression '1 +'."},
+        {"SELECT RNo FROM ORDERH WHERE StoreID = 'S01' 'S02'",
+         "#-2147217900#Syntax error (missing operator) in query expression "
+         "'StoreID = 'S01' 'S02''."},
+        {"SELECT 'abc", "#-2147217900#Syntax error in string in query expression ''abc'."},
+    };
+    for (const auto& [jet, expected] : cases) EXPECT_EQ(run(jet), expected) << jet;
+    const std::string ddl = "CREATE TABLE T2 (Code TEXT COLLATE NOCASE, d DATETIME)";
+    EXPECT_EQ(jet::translate(ddl), ddl);
+}
+
+// JETDATE, as the driver's triggers call it on every value written to a date column.
+TEST_F(JetSqlTest, JetDateStoresDatesInFullOrRefusesThem) {
+    const std::string mismatch = "#-2147217913#Data type mismatch in criteria expression.";
+    const Cases cases = {
+        {"JETDATE(38383.5)", "2005-01-31 12:00:00"},
+        {"JETDATE('2005/01/31')", "2005-01-31 00:00:00"},
+        {"JETDATE('2024-03-05 13:05:00')", "2024-03-05 13:05:00"},
+        {"JETDATE('13:05')", "1899-12-30 13:05:00"},
+        {"JETDATE(NULL)", "NULL"},
+        {"JETDATE('test')", mismatch},
+        {"JETDATE('')", mismatch},
+        {"JETDATE(99999999)", mismatch},
+    };
+    for (const auto& [call, expected] : cases) EXPECT_EQ(runSqlite("SELECT " + call), expected);
+
+    const auto error = jet::functionError(runSqlite("SELECT JETDATE('test')"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number, -2147217913);
+    EXPECT_EQ(error->description, "Data type mismatch in criteria expression.");
+    EXPECT_FALSE(jet::functionError("no such table: T9"));
+}
+
+TEST(JetText, BytesThatAreNoUtf8SurviveCaseMapping) {
+    const std::string text = "a\xFF\xC3(龜é";
+    EXPECT_EQ(jet::encodeUtf8(jet::decodeUtf8(text)), text);
+    EXPECT_EQ(jet::encodeUtf8(jet::toUpper(jet::decodeUtf8(text))), "A\xFF\xC3(龜É");
+}
+
+}  // namespace
+}  // namespace tv::test
