@@ -1,6 +1,7 @@
 #include "runtime/Host.h"
 
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -41,6 +42,18 @@ AppInfo& app() {
     return info;
 }
 
+void initAppInfo(const std::string& title) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    AppInfo& info = app();
+    info.path = exe.parent_path().string();
+    info.exeName = exe.stem().string();
+    info.title = title;
+    info.major = TORVANE_VERSION_MAJOR;
+    info.minor = TORVANE_VERSION_MINOR;
+    info.revision = TORVANE_VERSION_PATCH;
+}
+
 int MsgBox(const std::string& prompt, int style, const std::string& title) {
     return host().msgBox(prompt, style, title.empty() ? app().title : title);
 }
@@ -57,8 +70,11 @@ int defaultAnswer(int style) {
     return kButtons[buttons][which];
 }
 
+ConsoleHost::ConsoleHost(std::ostream& out) : out_(out) {}
+ConsoleHost::ConsoleHost() : out_(std::cerr) {}
+
 int ConsoleHost::msgBox(const std::string& prompt, int style, const std::string& title) {
-    std::cerr << (title.empty() ? std::string() : title + ": ") << prompt << '\n';
+    out_ << (title.empty() ? std::string() : title + ": ") << prompt << '\n';
     return defaultAnswer(style);
 }
 

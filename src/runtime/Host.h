@@ -4,6 +4,7 @@
 // install their own host.
 
 #include <deque>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ Host& host();
 void setHost(Host* host);
 
 AppInfo& app();
+// Fills the application facts from the running executable's real file and the build's version.
+void initAppInfo(const std::string& title);
 
 // MsgBox with the application title when none is given.
 int MsgBox(const std::string& prompt, int style = mb::OKOnly, const std::string& title = {});
@@ -60,6 +63,8 @@ int MsgBox(const std::string& prompt, int style = mb::OKOnly, const std::string&
 // For the command line: boxes go to stderr, questions take their default button.
 class ConsoleHost : public Host {
   public:
+    explicit ConsoleHost(std::ostream& out);
+    ConsoleHost();
     int msgBox(const std::string& prompt, int style, const std::string& title) override;
     std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                         const std::string& defaultText) override;
@@ -69,6 +74,7 @@ class ConsoleHost : public Host {
     MousePointer mousePointer() const override { return pointer_; }
 
   private:
+    std::ostream& out_;
     MousePointer pointer_ = MousePointer::Default;
 };
 
