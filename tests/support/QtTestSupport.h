@@ -18,6 +18,8 @@ inline QApplication& qtApp() {
     static char* argv[] = {name, nullptr};
     static QApplication* application = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The windows' Chinese font names must resolve through the shipped mapping.
+        qputenv("FONTCONFIG_FILE", TORVANE_SOURCE_DIR "/share/fonts.conf");
         return new QApplication(argc, argv);
     }();
     return *application;

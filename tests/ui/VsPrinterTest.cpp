@@ -10,38 +10,20 @@
 
 #include "grid/FlexGrid.h"
 #include "runtime/VbError.h"
+#include "support/PdfText.h"
 #include "support/QtTestSupport.h"
 #include "ui/VsPrinter.h"
 
 namespace tv {
 namespace {
 
-// The windows' Chinese font names must resolve before the application starts.
-const bool kShippedFonts = [] {
-    return setenv("FONTCONFIG_FILE", TORVANE_SOURCE_DIR "/share/fonts.conf", 0) == 0;
-}();
-
-std::string run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return process.readAllStandardOutput().toStdString();
-}
-
-// The text of every page, as pdftotext lays it out.
-std::vector<std::string> pdfPages(const std::filesystem::path& pdf) {
-    std::string text =
-        run("pdftotext", {"-layout", QString::fromStdString(pdf.string()), QStringLiteral("-")});
-    std::vector<std::string> pages;
-    size_t start = 0;
-    for (size_t feed; (feed = text.find('\f', start)) != std::string::npos; start = feed + 1)
-        pages.push_back(text.substr(start, feed - start));
-    return pages;
-}
+using test::inOrder;
+using test::pdfPages;
+using test::runTool;
 
 // The paper size in points, as pdfinfo reports it.
 QSizeF pdfPageSize(const std::filesystem::path& pdf) {
-    const std::string info = run("pdfinfo", {QString::fromStdString(pdf.string())});
+    const std::string info = runTool("pdfinfo", {QString::fromStdString(pdf.string())});
     std::smatch match;
     if (!std::regex_search(info, match, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)")))
         return {};
@@ -49,18 +31,6 @@ QSizeF pdfPageSize(const std::filesystem::path& pdf) {
 }
 
 // Each text found after the one before it.
-::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& parts) {
-    size_t at = 0;
-    for (const auto& part : parts) {
-        const size_t found = text.find(part, at);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure()
-                   << "\"" << part << "\" missing after offset " << at;
-        at = found + part.size();
-    }
-    return ::testing::AssertionSuccess();
-}
-
 std::string rowKey(int row) {
     char key[16];
     std::snprintf(key, sizeof key, "T%04d", row);
@@ -316,7 +286,7 @@ TEST_F(VsPrinterTest, PicturesAreDrawnIntoTheirRectangle) {
     ASSERT_EQ(ops.size(), 1u);
     EXPECT_EQ(std::get<print::PictureOp>(ops[0]).rect, QRectF(800, 500, 450, 300));
     const std::string images =
-        run("pdfimages", {"-list", QString::fromStdString(exportPdf().string())});
+        runTool("pdfimages", {"-list", QString::fromStdString(exportPdf().string())});
     EXPECT_NE(images.find("   30    20 "), std::string::npos) << images;
 }
 
