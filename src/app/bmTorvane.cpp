@@ -1,0 +1,41 @@
+// Start-up: one running copy only, then the main window for the life of the program.
+#include <QApplication>
+#include <memory>
+
+#include "app/fmTorvane.h"
+#include "runtime/Guard.h"
+#include "runtime/Host.h"
+#include "ui/Fonts.h"
+#include "ui/InstanceLock.h"
+#include "ui/QtHost.h"
+
+namespace tv {
+namespace {
+
+std::unique_ptr<fmTorvane> mainForm;
+
+void Main() {
+    guardedRun("sub_Main", [] {
+        if (app().prevInstance) return;
+        mainForm = std::make_unique<fmTorvane>();
+        mainForm->show();
+    });
+}
+
+}  // namespace
+}  // namespace tv
+
+int main(int argc, char* argv[]) {
+    tv::initAppInfo("Torvane");
+    tv::app().prevInstance = !tv::acquireInstanceLock(tv::app().exeName);
+    tv::useShippedFontConfig();
+    QApplication application(argc, argv);
+    tv::QtHost host;
+    tv::setHost(&host);
+    tv::Main();
+    if (!tv::mainForm) return 0;
+    const int code = QApplication::exec();
+    tv::mainForm.reset();
+    tv::setHost(nullptr);
+    return code;
+}

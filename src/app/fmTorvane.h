@@ -1,0 +1,62 @@
+#pragma once
+// The main window: header, date range, the three pages (store database, set-meal check,
+// gift-voucher check) and the status band.
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class fmTorvane;
+}
+
+namespace tv {
+
+class FlexGrid;
+class FlexGridView;
+
+class fmTorvane : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit fmTorvane(QWidget* parent = nullptr);
+    ~fmTorvane() override;
+
+    // The file-open dialog; tests put their own in its place.
+    std::function<QString(QWidget* parent, const QString& filter)> openFileDialog;
+
+    Ui::fmTorvane& ui() { return *ui_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Load();
+    void InitForm();
+    void setUpResultGrids();
+    void clearStatus();
+
+    void tabPage_Switch();
+    void cmdExit_Click();
+    void cmdSelectFile_Click();
+    void cmdOpenDB_Click();
+    void cmdCK01_Click();
+    void cmdList01_Click();
+    void cmdCK02_Click();
+    void cmdList02_Click();
+    void cmdPrint_Click(const char* tag, FlexGridView& grid);
+    void showOrder(const char* tag, FlexGrid& grid, int orderCol);
+
+    std::unique_ptr<Ui::fmTorvane> ui_;
+    QString lastPickedFile_;
+    bool flashing_ = false;
+    bool ending_ = false;
+};
+
+// Ends the program at once: every window goes without further questions.
+void EndProgram();
+
+}  // namespace tv

@@ -1,0 +1,25 @@
+#pragma once
+// The two consistency checks over a store's orders. Each builds its statements in gSQL, runs
+// them on gConn and appends one grid row per result row; the main window and the command line
+// share them. Failures raise; the caller reports them under its own tag.
+
+#include <string>
+
+#include "grid/FlexGrid.h"
+
+namespace tv {
+
+// Set meals (S1) against their set-meal items (A1), per business day and order.
+void runSetMealCheck(FlexGrid& grid, const std::string& firstDay, const std::string& lastDay,
+                     bool differencesOnly);
+
+// Herbal-jelly desserts and the gift vouchers due, per day, store and order, with a total row
+// per store and day; order rows only with `orderRows`.
+void runGiftCheck(FlexGrid& grid, const std::string& firstDay, const std::string& lastDay,
+                  bool orderRows);
+
+// The statement of the set-meal check for the given dialect values and inputs.
+std::string setMealStatement(const std::string& firstDay, const std::string& lastDay,
+                             bool differencesOnly);
+
+}  // namespace tv

@@ -1,0 +1,158 @@
+#include "cli/Cli.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+
+#include "checks/OpenStore.h"
+#include "checks/StoreChecks.h"
+#include "data/Globals.h"
+#include "grid/FlexGrid.h"
+#include "runtime/ErrReport.h"
+#include "runtime/Guard.h"
+#include "runtime/Host.h"
+#include "store/DemoStore.h"
+
+namespace tv {
+namespace {
+
+constexpr const char* kHelp = R"(Usage: torvane-cli COMMAND [OPTIONS]
+
+Runs the store checks without a window. Dates are read as the date fields of the window read
+them (for example 2024/03/05). Results go to standard output as UTF-8 tab-separated text: the
+title row, then every row as the window's grid shows it. Failures go to standard error and the
+exit code is 1.
+
+Commands:
+  setmeal --db PATH --from DATE --to DATE [--diff-only]
+        Set meals against their set-meal items, per business day and order.
+        --diff-only lists only the orders where twice the set meals differ from the items.
+  gift --db PATH --from DATE --to DATE [--detail]
+        Herbal-jelly desserts and the gift vouchers due, per day and store, with a total row.
+        --detail adds one row per order above each total.
+  demo PATH [--start YYYY/MM/DD] [--days N] [--stores N] [--orders N] [--seed N] [--force]
+        Builds a demo store database at PATH.
+  --help
+        Shows this text.
+
+PATH may be a Linux path or a Windows path such as C:\MZ72\DAT\MZ7.MDB (drive C: maps to
+$TORVANE_DRIVE_C, default ~/.local/share/torvane/c).
+)";
+
+struct Options {
+    std::map<std::string, std::string> values;
+    std::vector<std::string> flags;
+    bool has(const std::string& flag) const {
+        return std::find(flags.begin(), flags.end(), flag) != flags.end();
+    }
+};
+
+// Reads "--name value" pairs and bare "--flag"s; nullopt (with a message) for anything else.
+std::optional<Options> parseOptions(const std::vector<std::string>& args,
+                                    const std::vector<std::string>& valued,
+                                    const std::vector<std::string>& flags, std::ostream& err) {
+    Options options;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
+            options.flags.push_back(arg);
+        } else if (std::find(valued.begin(), valued.end(), arg) != valued.end() &&
+                   i + 1 < args.size()) {
+            options.values[arg] = args[++i];
+        } else {
+            err << "torvane-cli " << args[0] << ": unexpected argument '" << arg
+                << "' (see --help)\n";
+            return std::nullopt;
+        }
+    }
+    for (const std::string& name : valued)
+        if (!options.values.count(name)) {
+            err << "torvane-cli " << args[0] << ": " << name << " is missing (see --help)\n";
+            return std::nullopt;
+        }
+    return options;
+}
+
+void printGrid(const FlexGrid& grid, std::ostream& out) {
+    for (int row = 0; row < grid.Rows(); ++row) {
+        for (int col = 0; col < grid.Cols(); ++col) out << (col ? "\t" : "") << grid.cellView(row, col);
+        out << '\n';
+    }
+}
+
+bool openOrReport(const std::string& path, std::ostream& err) {
+    switch (openStoreDatabase(path)) {
+        case OpenStoreResult::NotFound:
+            err << "檔案找不到:" << path << '\n';
+            return false;
+        case OpenStoreResult::ConnectFailed:
+            err << "連線失敗!\n" << gConn.ConnectionString() << '\n';
+            return false;
+        case OpenStoreResult::Opened:
+            return true;
+    }
+    return false;
+}
+
+using CheckRunner = std::function<void(FlexGrid&, const Options&)>;
+
+int runCheck(const std::vector<std::string>& args, const std::string& flag, const char* format,
+             const CheckRunner& check, std::ostream& out, std::ostream& err) {
+    const auto options = parseOptions(args, {"--db", "--from", "--to"}, {flag}, err);
+    if (!options) return 2;
+    if (!openOrReport(options->values.at("--db"), err)) return 1;
+    FlexGrid grid;
+    grid.setFormatString(format);
+    const bool ran = guardedRun("torvane-cli_" + args[0], [&] { check(grid, *options); });
+    if (!ran) return 1;
+    printGrid(grid, out);
+    return 0;
+}
+
+int setMeal(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return runCheck(
+        args, "--diff-only", "營業日期|點單桌次|套餐數量|項目數量",
+        [](FlexGrid& grid, const Options& o) {
+            runSetMealCheck(grid, o.values.at("--from"), o.values.at("--to"), o.has("--diff-only"));
+        },
+        out, err);
+}
+
+int gift(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return runCheck(
+        args, "--detail", "營業日期|店代號|點單桌次|龜苓膏數量|贈券數量",
+        [](FlexGrid& grid, const Options& o) {
+            runGiftCheck(grid, o.values.at("--from"), o.values.at("--to"), o.has("--detail"));
+        },
+        out, err);
+}
+
+int demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return runDemoCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    using Command = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
+    static const std::map<std::string, Command> kCommands = {
+        {"setmeal", setMeal}, {"gift", gift}, {"demo", demo}};
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        (args.empty() ? err : out) << kHelp;
+        return args.empty() ? 2 : 0;
+    }
+    const auto command = kCommands.find(args[0]);
+    if (command == kCommands.end()) {
+        err << "torvane-cli: unknown command '" << args[0] << "' (see --help)\n";
+        return 2;
+    }
+    ConsoleHost console(err);
+    setHost(&console);
+    const int code = command->second(args, out, err);
+    gConn = Connection();
+    setHost(nullptr);
+    return code;
+}
+
+}  // namespace tv

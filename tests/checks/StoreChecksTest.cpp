@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "checks/StoreChecks.h"
+#include "data/Globals.h"
+#include "runtime/Globals.h"
+#include "runtime/VbError.h"
+#include "store/DemoStore.h"
+#include "support/TestSupport.h"
+
+namespace tv {
+namespace {
+
+struct Line {
+    const char* type;
+    const char* name;
+    int qty;
+};
+
+class StoreChecksTest : public test::RuntimeTest {
+protected:
+    StoreChecksTest() {
+        const auto db = temp_ / "MZ7.MDB";
+        createStoreDatabase(db);
+        gConn = Connection();
+        gConn.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db.string());
+        gDateQuote = "#";
+        grid_.setCols(5);
+    }
+    ~StoreChecksTest() override { gConn = Connection(); }
+
+    // One order: the header in ORDERH, its lines in ORDERI; day "" is the open day (NULL).
+    void order(const std::string& day, const std::string& store, const std::string& pid,
+               std::initializer_list<Line> lines) {
+        const std::string opDate = day.empty() ? "NULL" : "#" + day + "#";
+        gConn.Execute("INSERT INTO ORDERH (StoreID, OPDate, OrderPID) VALUES ('" + store + "', " +
+                      opDate + ", '" + pid + "')");
+        for (const Line& l : lines)
+            gConn.Execute("INSERT INTO ORDERI (StoreID, OPDate, OrderPID, ItemType, ItemName, Qty) "
+                          "VALUES ('" + store + "', " + opDate + ", '" + pid + "', '" + l.type +
+                          "', '" + l.name + "', " + std::to_string(l.qty) + ")");
+    }
+
+    std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        for (int r = 1; r < grid_.Rows(); ++r) {
+            std::string row;
+            for (int c = 0; c < grid_.Cols(); ++c) row += (c ? "|" : "") + grid_.TextMatrix(r, c);
+            out.push_back(row);
+        }
+        return out;
+    }
+
+    FlexGrid grid_;
+};
+
+TEST_F(StoreChecksTest, SetMealStatementIsBuiltPieceByPiece) {
+    runSetMealCheck(grid_, "2024/03/01", "2024/03/05", true);
+    EXPECT_EQ(gSQL,
+              "SELECT OPDate, OrderPID , Sum(iif([ItemType] = 'S1', Qty, null)) as S1Qty   , "
+              "Sum(iif([ItemType] = 'A1', Qty, null)) as A1Qty From vieworderi Where OPDate >= "
+              "#2024/03/01 00:00:00#   AND OPDate <= #2024/03/05 00:00:00#   AND ItemType in "
+              "('S1', 'S2', 'A1') GROUP BY OPDate, OrderPID Having Sum(iif([ItemType] = 'S1', "
+              "Qty, null)) * 2    <> Sum(iif([ItemType] = 'A1', Qty, null)) ");
+    runSetMealCheck(grid_, "2024/03/01", "2024/03/05", false);
+    EXPECT_TRUE(gSQL.ends_with(" GROUP BY OPDate, OrderPID"));
+}
+
+TEST_F(StoreChecksTest, SetMealCheckListsCountsAndDifferences) {
+    order("2024/03/04", "S01", "A001", {{"S1", "套餐", 1}, {"A1", "湯", 1}, {"A1", "飲料", 1}});
+    order("2024/03/04", "S01", "A002", {{"S1", "套餐", 1}, {"A1", "湯", 3}});
+    order("2024/03/05", "S01", "A003", {{"S1", "套餐", 2}});
+    order("2024/03/05", "S01", "A004", {{"A1", "湯", 1}});
+    order("2024/03/05", "S01", "A005", {{"S2", "加點", 1}, {"X1", "白飯", 2}});
+    order("2024/03/05", "S01", "A006", {{"X1", "白飯", 1}});
+    order("2024/03/06", "S01", "A007", {{"S1", "套餐", 1}});
+    order("", "S01", "A008", {{"S1", "套餐", 1}});  // the open day carries no date
+
+    runSetMealCheck(grid_, "2024/03/04", "2024/03/05", false);
+    std::vector<std::string> all = rows();
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<std::string>{"2024/3/4|A001|1|2|", "2024/3/4|A002|1|3|",
+                                             "2024/3/5|A003|2||", "2024/3/5|A004||1|",
+                                             "2024/3/5|A005|||"}));
+
+    runSetMealCheck(grid_, "2024/03/04", "2024/03/05", true);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"2024/3/4|A002|1|3|"}));
+}
+
+TEST_F(StoreChecksTest, SetMealCheckWithReversedOrBadDatesFindsNothing) {
+    order("2024/03/04", "S01", "A001", {{"S1", "套餐", 1}});
+    runSetMealCheck(grid_, "2024/03/05", "2024/03/04", false);
+    EXPECT_EQ(grid_.Rows(), 1);
+    runSetMealCheck(grid_, "not a date", "2024/03/04", false);
+    EXPECT_NE(gSQL.find("OPDate >= NULL"), std::string::npos);
+    EXPECT_EQ(grid_.Rows(), 1);
+    EXPECT_TRUE(host_.boxes.empty());
+}
+
+TEST_F(StoreChecksTest, GiftCheckCountsVouchersPerOrder) {
+    order("2024/03/04", "S01", "A001", {{"X1", "特種龜苓膏", 3}, {"X1", "靈芝龜苓膏", 2}});
+    order("2024/03/04", "S01", "A002", {{"X1", "特種龜苓膏", 1}});
+    order("2024/03/04", "S01", "A003", {{"X1", "靈芝龜苓膏", 1}});
+    order("2024/03/04", "S01", "A004", {{"X1", "龜苓膏", 4}, {"X1", "特種龜苓膏(大)", 2}});
+    order("2024/03/04", "S02", "B001", {{"X1", "白飯", 1}});
+    order("2024/03/05", "S02", "B002", {{"X1", "特種龜苓膏", 3}});
+
+    runGiftCheck(grid_, "2024/03/04", "2024/03/05", true);
+    EXPECT_EQ(rows(), (std::vector<std::string>{
+                          "2024/3/4|S01|A001|5|2",
+                          "2024/3/4|S01|A002|1|0",
+                          "2024/3/4|S01|A003|1|0",
+                          "2024/3/4|S01||合計:|2",
+                          "2024/3/4|S02||合計:|0",
+                          "2024/3/5|S02|B002|3|1",
+                          "2024/3/5|S02||合計:|1",
+                      }));
+    EXPECT_NE(gSQL.find(" Where i.OPDate = #2024/03/05 00:00:00#   and h.StoreID = 'S02'   and "
+                        "i.ItemName in ('特種龜苓膏','靈芝龜苓膏') "),
+              std::string::npos);
+
+    runGiftCheck(grid_, "2024/03/04", "2024/03/04", false);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"2024/3/4|S01||合計:|2", "2024/3/4|S02||合計:|0"}));
+    EXPECT_EQ(host_.mousePointer(), MousePointer::Default);
+}
+
+TEST_F(StoreChecksTest, GiftCheckEdgeCases) {
+    order("2024/03/04", "S01", "A001", {{"X1", "特種龜苓膏", 2}});
+    runGiftCheck(grid_, "2024/03/05", "2024/03/04", true);  // first day after the last
+    EXPECT_EQ(grid_.Rows(), 1);
+    runGiftCheck(grid_, "2024/03/01", "2024/03/03", true);  // no orders
+    EXPECT_EQ(grid_.Rows(), 1);
+    EXPECT_EQ(host_.mousePointer(), MousePointer::Default);
+    try {
+        runGiftCheck(grid_, "yesterday", "2024/03/04", true);
+        FAIL() << "a date field that is no date must fail";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.number(), 13);
+    }
+}
+
+TEST_F(StoreChecksTest, ChecksWithoutADatabaseFail) {
+    gConn = Connection();
+    EXPECT_THROW(runSetMealCheck(grid_, "2024/03/04", "2024/03/04", false), VbError);
+    EXPECT_THROW(runGiftCheck(grid_, "2024/03/04", "2024/03/04", false), VbError);
+    EXPECT_EQ(host_.mousePointer(), MousePointer::Default);
+}
+
+}  // namespace
+}  // namespace tv

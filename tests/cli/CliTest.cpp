@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/Cli.h"
+#include "support/TestSupport.h"
+
+namespace tv {
+namespace {
+
+class CliTest : public test::RuntimeTest {
+protected:
+    int run(std::vector<std::string> args) {
+        out_.str({});
+        err_.str({});
+        return runCli(args, out_, err_);
+    }
+    std::string db() const { return (temp_ / "MZ7.MDB").string(); }
+    void demo() {
+        ASSERT_EQ(run({"demo", db(), "--start", "2024/03/01", "--days", "4", "--stores", "2",
+                       "--orders", "30", "--seed", "7"}),
+                  0)
+            << err_.str();
+    }
+
+    std::ostringstream out_, err_;
+};
+
+TEST_F(CliTest, HelpExplainsEveryCommand) {
+    EXPECT_EQ(run({"--help"}), 0);
+    for (const char* word : {"setmeal", "gift", "demo", "--diff-only", "--detail", "--seed"})
+        EXPECT_NE(out_.str().find(word), std::string::npos) << word;
+    EXPECT_EQ(run({}), 2);
+    EXPECT_EQ(run({"frobnicate"}), 2);
+    EXPECT_NE(err_.str().find("unknown command"), std::string::npos);
+    EXPECT_EQ(run({"setmeal", "--db", db()}), 2);
+    EXPECT_NE(err_.str().find("--from is missing"), std::string::npos);
+}
+
+TEST_F(CliTest, SetMealPrintsTheGridAsTsv) {
+    demo();
+    ASSERT_EQ(run({"setmeal", "--db", db(), "--from", "2024/03/01", "--to", "2024/03/03"}), 0)
+        << err_.str();
+    std::istringstream lines(out_.str());
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "營業日期\t點單桌次\t套餐數量\t項目數量");
+    int rows = 0;
+    while (std::getline(lines, line)) {
+        ++rows;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 3) << line;
+        EXPECT_TRUE(line.starts_with("2024/3/")) << line;
+    }
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(CliTest, GiftTotalsEndEveryStoreDay) {
+    demo();
+    ASSERT_EQ(run({"gift", "--db", db(), "--from", "2024/03/01", "--to", "2024/03/02", "--detail"}),
+              0)
+        << err_.str();
+    const std::string text = out_.str();
+    EXPECT_TRUE(text.starts_with("營業日期\t店代號\t點單桌次\t龜苓膏數量\t贈券數量\n"));
+    size_t totals = 0;
+    for (size_t at = 0; (at = text.find("\t\t合計:\t", at)) != std::string::npos; ++at) ++totals;
+    EXPECT_EQ(totals, 4u);  // two stores on two days
+}
+
+TEST_F(CliTest, FailuresGoToStandardErrorWithExitCodeOne) {
+    EXPECT_EQ(run({"setmeal", "--db", (temp_ / "none.mdb").string(), "--from", "2024/03/01",
+                   "--to", "2024/03/01"}),
+              1);
+    EXPECT_NE(err_.str().find("檔案找不到:"), std::string::npos);
+    EXPECT_EQ(out_.str(), "");
+
+    test::writeFile(temp_ / "text.mdb", "not a database");
+    EXPECT_EQ(run({"gift", "--db", (temp_ / "text.mdb").string(), "--from", "2024/03/01", "--to",
+                   "2024/03/01"}),
+              1);
+    EXPECT_NE(err_.str().find("連線失敗!"), std::string::npos);
+
+    demo();
+    EXPECT_EQ(run({"gift", "--db", db(), "--from", "someday", "--to", "2024/03/01"}), 1);
+    EXPECT_NE(err_.str().find("執行錯誤, 代碼:  13"), std::string::npos);
+    EXPECT_EQ(out_.str(), "");
+}
+
+}  // namespace
+}  // namespace tv
