@@ -44,7 +44,8 @@ void addStoreDay(FlexGrid& grid, VbDate day, const std::string& store, bool orde
                                   orders("SumQty").Value(), Variant(gift)}));
         total += gift;
     }
-    grid.AddItem(rowText({Variant(day), Variant(store), Variant(""), Variant("合計:"), Variant(total)}));
+    grid.AddItem(
+        rowText({Variant(day), Variant(store), Variant(""), Variant("合計:"), Variant(total)}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "checks/OpenStore.h"
+#include "checks/OrderQuery.h"
 #include "checks/StoreChecks.h"
 #include "data/Globals.h"
 #include "grid/FlexGrid.h"
@@ -31,6 +32,9 @@ Commands:
   gift --db PATH --from DATE --to DATE [--detail]
         Herbal-jelly desserts and the gift vouchers due, per day and store, with a total row.
         --detail adds one row per order above each total.
+  order --db PATH --order ORDER [--date DATE]
+        One order: its header fields as "name<TAB>value" lines, an empty line, then its lines.
+        Without --date the open business day is read (its rows carry no business date).
   demo PATH [--start YYYY/MM/DD] [--days N] [--stores N] [--orders N] [--seed N] [--force]
         Builds a demo store database at PATH.
   --help
@@ -48,16 +52,25 @@ struct Options {
     }
 };
 
-// Reads "--name value" pairs and bare "--flag"s; nullopt (with a message) for anything else.
-std::optional<Options> parseOptions(const std::vector<std::string>& args,
-                                    const std::vector<std::string>& valued,
-                                    const std::vector<std::string>& flags, std::ostream& err) {
+struct OptionSpec {
+    std::vector<std::string> required;  // "--name value"
+    std::vector<std::string> optional;  // "--name value"
+    std::vector<std::string> flags;     // "--flag"
+};
+
+bool listed(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Reads the options of a command; nullopt (with a message) for anything else.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, const OptionSpec& spec,
+                                    std::ostream& err) {
     Options options;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
+        if (listed(spec.flags, arg)) {
             options.flags.push_back(arg);
-        } else if (std::find(valued.begin(), valued.end(), arg) != valued.end() &&
+        } else if ((listed(spec.required, arg) || listed(spec.optional, arg)) &&
                    i + 1 < args.size()) {
             options.values[arg] = args[++i];
         } else {
@@ -66,7 +79,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args,
             return std::nullopt;
         }
     }
-    for (const std::string& name : valued)
+    for (const std::string& name : spec.required)
         if (!options.values.count(name)) {
             err << "torvane-cli " << args[0] << ": " << name << " is missing (see --help)\n";
             return std::nullopt;
@@ -76,7 +89,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args,
 
 void printGrid(const FlexGrid& grid, std::ostream& out) {
     for (int row = 0; row < grid.Rows(); ++row) {
-        for (int col = 0; col < grid.Cols(); ++col) out << (col ? "\t" : "") << grid.cellView(row, col);
+        for (int col = 0; col < grid.Cols(); ++col)
+            out << (col ? "\t" : "") << grid.cellView(row, col);
         out << '\n';
     }
 }
@@ -99,7 +113,7 @@ using CheckRunner = std::function<void(FlexGrid&, const Options&)>;
 
 int runCheck(const std::vector<std::string>& args, const std::string& flag, const char* format,
              const CheckRunner& check, std::ostream& out, std::ostream& err) {
-    const auto options = parseOptions(args, {"--db", "--from", "--to"}, {flag}, err);
+    const auto options = parseOptions(args, {{"--db", "--from", "--to"}, {}, {flag}}, err);
     if (!options) return 2;
     if (!openOrReport(options->values.at("--db"), err)) return 1;
     FlexGrid grid;
@@ -128,6 +142,25 @@ int gift(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         out, err);
 }
 
+int order(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const auto options = parseOptions(args, {{"--db", "--order"}, {"--date"}, {}}, err);
+    if (!options) return 2;
+    if (!openOrReport(options->values.at("--db"), err)) return 1;
+    FlexGrid lines;
+    setUpOrderLinesGrid(lines);
+    OrderHeader header;
+    const auto date = options->values.find("--date");
+    const bool ran = guardedRun("torvane-cli_order", [&] {
+        header = loadOrder(lines, Variant(options->values.at("--order")),
+                           date == options->values.end() ? Variant() : Variant(date->second));
+    });
+    if (!ran) return 1;
+    out << "桌次\t" << header.orderPID << "\n人數\t" << header.guests << "\n消費金額\t"
+        << header.amount << "\n入座時間\t" << header.seatedAt << "\n\n";
+    printGrid(lines, out);
+    return 0;
+}
+
 int demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     return runDemoCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
 }
@@ -137,7 +170,7 @@ int demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     using Command = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
     static const std::map<std::string, Command> kCommands = {
-        {"setmeal", setMeal}, {"gift", gift}, {"demo", demo}};
+        {"setmeal", setMeal}, {"gift", gift}, {"order", order}, {"demo", demo}};
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         (args.empty() ? err : out) << kHelp;
         return args.empty() ? 2 : 0;

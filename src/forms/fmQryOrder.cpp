@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <algorithm>
 
+#include "checks/OrderQuery.h"
 #include "data/Globals.h"
 #include "grid/basADOFG.h"
 #include "runtime/DateSql.h"
@@ -24,17 +25,7 @@
 namespace tv {
 namespace {
 
-constexpr const char* kLineTitles =
-    "時間|^項次|菜式名稱|^價別|單價|數量|金額|送廚別|備註|送廚單號|類別|點單人員";
 constexpr int kLineCols = 12;
-
-constexpr const char* kHeaderSelect = "Select * From ORDERH";
-constexpr const char* kLineSelect =
-    "SELECT "
-    " OrderTime, ListNo, ItemName, PriceCap "
-    " , Price, Qty, Amt, KPort, Remark, KPMark, TypeNo, POSID "
-    " FROM ORDERI";
-constexpr const char* kLineOrder = " ORDER BY OrderTime , ListNo";
 constexpr const char* kLineCount = "點單總項次數: ";
 
 // The POS-return record: the order number, then these cells of the chosen line.
@@ -141,9 +132,7 @@ void fmQryOrder::InitForm() {
         LockTextByTabStop(*this);
         ui_->elaMain->setAlign(5);
         ui_->lblHead_2->setText(q("營業日:" + gOPDate));
-        FlexGrid& grid = ui_->fgOrder->grid();
-        grid.setFormatString(kLineTitles);
-        grid.setCols(kLineCols);
+        setUpOrderLinesGrid(ui_->fgOrder->grid());
     });
 }
 
@@ -161,15 +150,7 @@ bool fmQryOrder::QryOrder(const Variant& orderPID, const Variant& opDate) {
         setWindowTitle({});
         ui_->lblHead_2->setText(q("營業日期:" + day));
 
-        // Rows of the open day carry no business date yet.
-        const std::string dayTest =
-            day == gOPDate ? "OPDate is NULL" : "OPDate = " + QuotDate(Variant(day));
-        const std::string order = QuotStr(orderPID);
-        gSQL = std::string(kHeaderSelect) + " WHERE ORDERPID = " + order + "   AND " + dayTest;
-        readHeader();
-        gSQL = std::string(kLineSelect) + " WHERE " + dayTest + "   AND ORDERPID = " + order +
-               kLineOrder;
-        FGLoad(ui_->fgOrder->grid(), gSQL);
+        showHeader(loadOrder(ui_->fgOrder->grid(), orderPID, Variant(day)));
         lastLineCurrent();
 
         gPrompt = kLineCount + std::to_string(ui_->fgOrder->grid().Row());
@@ -186,10 +167,8 @@ bool fmQryOrder::QryReturn(const Variant& orderPID) {
         const std::string order = QuotStr(orderPID);
         const std::string day =
             "   AND (OPDate is NULL OR OPDate = " + QuotDate(Variant(gOPDate)) + ")";
-        gSQL = std::string(kHeaderSelect) + " WHERE ORDERPID = " + order + day;
-        readHeader();
-        gSQL = std::string(kLineSelect) + " WHERE ORDERPID = " + order + day + kLineOrder;
-        FGLoad(ui_->fgOrder->grid(), gSQL);
+        showHeader(loadOrderWhere(ui_->fgOrder->grid(), " WHERE ORDERPID = " + order + day,
+                                  " WHERE ORDERPID = " + order + day));
         // Rows are marked by clicks; the view's own cell highlight would read as a mark.
         ui_->fgOrder->setSelectionMode(QAbstractItemView::NoSelection);
         lastLineCurrent();
@@ -203,11 +182,9 @@ bool fmQryOrder::POSReturn(const Variant& orderPID) {
     return guarded<bool>("fmQryOrder_POSReturn", false, [&] {
         enterReturnMode(false);
         const std::string order = QuotStr(orderPID);
-        gSQL = std::string(kHeaderSelect) + " WHERE ORDERPID = " + order + "   AND OPDate is NULL";
-        readHeader();
-        gSQL = std::string(kLineSelect) + " WHERE OPDate is NULL" + "   AND ORDERPID = " + order +
-               kLineOrder;
-        FGLoad(ui_->fgOrder->grid(), gSQL);
+        showHeader(loadOrderWhere(
+            ui_->fgOrder->grid(), " WHERE ORDERPID = " + order + "   AND OPDate is NULL",
+            " WHERE OPDate is NULL" + std::string("   AND ORDERPID = ") + order));
         lastLineCurrent();
         ui_->elaMsg->setCaption(q(kLineCount + std::to_string(ui_->fgOrder->grid().Row())));
         return waitForChoice();
@@ -227,14 +204,11 @@ bool fmQryOrder::waitForChoice() {
     return !tag_.empty();
 }
 
-// The first header row of the statement in gSQL; an order without one fails here.
-void fmQryOrder::readHeader() {
-    Recordset rs = gConn.Execute(gSQL);
-    ui_->txtOrderPID->setText(q(fieldText(rs, "OrderPID")));
-    ui_->txtCustTotal->setText(q(doubleText(Val(fieldText(rs, "CustTotal")))));
-    ui_->txtOrderAmt->setText(q(Format(Variant(Val(fieldText(rs, "OrderAmt"))), gAmtFmt)));
-    ui_->lblOrderTime->setText(q("入座時間:" + Format(rs("FileDate").Value(), "hh:mm")));
-    rs.Close();
+void fmQryOrder::showHeader(const OrderHeader& header) {
+    ui_->txtOrderPID->setText(q(header.orderPID));
+    ui_->txtCustTotal->setText(q(header.guests));
+    ui_->txtOrderAmt->setText(q(header.amount));
+    ui_->lblOrderTime->setText(q("入座時間:" + header.seatedAt));
 }
 
 // The view scrolls to the current row when it is shown.

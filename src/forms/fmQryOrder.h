@@ -14,6 +14,8 @@ class fmQryOrder;
 
 namespace tv {
 
+struct OrderHeader;
+
 class fmQryOrder : public QDialog {
     Q_OBJECT
 
@@ -51,7 +53,7 @@ class fmQryOrder : public QDialog {
     void Load();
     void InitForm();
     void showModeButtons(bool dishReturn, bool posReturn);
-    void readHeader();
+    void showHeader(const OrderHeader& header);
     void lastLineCurrent();
     void enterReturnMode(bool dishReturn);
     bool waitForChoice();

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "app/MainWindowFixture.h"
 #include "app/fmTorvane.h"
 #include "data/Ado.h"
 #include "data/Globals.h"
@@ -25,36 +26,7 @@
 namespace tv {
 namespace {
 
-class FmTorvaneTest : public test::GuiTest {
-protected:
-    FmTorvaneTest() {
-        initAppInfo("Torvane");
-        form_ = std::make_unique<fmTorvane>();
-    }
-    ~FmTorvaneTest() override {
-        form_.reset();
-        gConn = Connection();
-    }
-
-    Ui::fmTorvane& ui() { return form_->ui(); }
-    QString status() { return ui().elaMsg->caption(); }
-
-    void buildDemo(const std::filesystem::path& path) {
-        DemoOptions options;
-        options.start = VbDate::fromParts(2024, 3, 1);
-        options.days = 5;
-        options.stores = 2;
-        options.orders = 20;
-        buildDemoStore(path, options);
-    }
-
-    void open(const std::filesystem::path& path) {
-        ui().txtFile->setText(QString::fromStdString(path.string()));
-        QTest::mouseClick(ui().cmdOpenDB, Qt::LeftButton);
-    }
-
-    std::unique_ptr<fmTorvane> form_;
-};
+using FmTorvaneTest = test::MainWindowTest;
 
 TEST_F(FmTorvaneTest, LoadsHeaderDatesAndControls) {
     EXPECT_EQ(form_->windowTitle(), "fmTorvane");
@@ -63,17 +35,14 @@ TEST_F(FmTorvaneTest, LoadsHeaderDatesAndControls) {
         int index;
         const char* text;
     } labels[] = {
-        {"lblHead", 0, "Torvane"},
-        {"lblHead", 1, "資料庫檢查程式"},
+        {"lblHead", 0, "Torvane"},   {"lblHead", 1, "資料庫檢查程式"},
         {"lblHead", 2, "2024/3/5"},  // the short date form: the calendar setting is never loaded
-        {"Label3", -1, "檢查日期:"},
-        {"lblPrompt", -1, "Lumora_資料庫檢查程式"},
-        {"lblMode", -1, ""},
-        {"lblStatus", -1, ""},
+        {"Label3", -1, "檢查日期:"}, {"lblPrompt", -1, "Lumora_資料庫檢查程式"},
+        {"lblMode", -1, ""},         {"lblStatus", -1, ""},
     };
     for (const auto& l : labels) {
-        QWidget* control = l.index < 0 ? form_->findChild<QWidget*>(l.name)
-                                       : controlAt(*form_, l.name, l.index);
+        QWidget* control =
+            l.index < 0 ? form_->findChild<QWidget*>(l.name) : controlAt(*form_, l.name, l.index);
         ASSERT_NE(control, nullptr) << l.name;
         EXPECT_EQ(qobject_cast<QLabel*>(control)->text(), QString::fromUtf8(l.text)) << l.name;
     }
@@ -159,7 +128,8 @@ TEST_F(FmTorvaneTest, OpeningAFileThatIsNoDatabaseSaysConnectionFailed) {
     open(file);
     ASSERT_EQ(boxes().boxes.size(), 2u);
     EXPECT_NE(boxes().boxes[0].prompt.find("(ConnectMDB)"), std::string::npos);
-    EXPECT_EQ(boxes().boxes[1].prompt.rfind("連線失敗!\r\nProvider=Microsoft.Jet.OLEDB.4.0;", 0), 0u);
+    EXPECT_EQ(boxes().boxes[1].prompt.rfind("連線失敗!\r\nProvider=Microsoft.Jet.OLEDB.4.0;", 0),
+              0u);
     EXPECT_EQ(ui().tabPage->currentIndex(), 1);
 }
 
