@@ -11,10 +11,10 @@
 
 #include "checks/OpenStore.h"
 #include "checks/StoreChecks.h"
+#include "data/Globals.h"
+#include "forms/GridReport.h"
 #include "forms/fmQryOrder.h"
 #include "forms/frmFgDate.h"
-#include "forms/frmPrint.h"
-#include "data/Globals.h"
 #include "runtime/DateSql.h"
 #include "runtime/FileExists.h"
 #include "runtime/Format.h"
@@ -24,7 +24,6 @@
 #include "ui/FlexGridView.h"
 #include "ui/FormHelpers.h"
 #include "ui/QtHost.h"
-#include "ui/VsPrinter.h"
 #include "ui/StatusLine.h"
 #include "ui_fmTorvane.h"
 #include "util/PathMap.h"
@@ -34,7 +33,9 @@ namespace {
 
 constexpr const char* kDefaultDatabase = "C:\\MZ72\\DAT\\MZ7.MDB";
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 struct GridLayout {
     const char* format;
@@ -43,7 +44,8 @@ struct GridLayout {
 
 // The two result grids: titles and column widths in twips.
 const GridLayout kSetMealGrid{"營業日期|點單桌次|套餐數量|項目數量", {1400, 1600, 1100, 1100}};
-const GridLayout kGiftGrid{"營業日期|店代號|點單桌次|龜苓膏數量|贈券數量", {1400, 1100, 1100, 1400, 1400}};
+const GridLayout kGiftGrid{"營業日期|店代號|點單桌次|龜苓膏數量|贈券數量",
+                           {1400, 1100, 1100, 1400, 1400}};
 
 void setUpGrid(FlexGrid& grid, const GridLayout& layout) {
     grid.setCols(static_cast<int>(layout.widths.size()));
@@ -159,9 +161,13 @@ void fmTorvane::paintEvent(QPaintEvent* event) {
     });
 }
 
-void fmTorvane::clearStatus() { ui_->elaMsg->setCaption({}); }
+void fmTorvane::clearStatus() {
+    ui_->elaMsg->setCaption({});
+}
 
-void fmTorvane::tabPage_Switch() { guardedRun("tabPage_Switch", [&] { clearStatus(); }); }
+void fmTorvane::tabPage_Switch() {
+    guardedRun("tabPage_Switch", [&] { clearStatus(); });
+}
 
 void fmTorvane::cmdExit_Click() {
     ignoreErrors([&] { clearStatus(); });
@@ -272,18 +278,14 @@ void fmTorvane::showOrder(const char* tag, FlexGrid& grid, int orderCol) {
 }
 
 void fmTorvane::cmdPrint_Click(const char* tag, FlexGridView& grid) {
-    guardedRun(tag, [&] {
-        frmPrint& preview = frmPrint::instance();
-        preview.fvHeader = "資料列印";
-        preview.fvProgID = app().exeName;
-        preview.vsp().StartDoc();
-        preview.vsp().RenderControl(grid);
-        preview.vsp().EndDoc();
-        showModal(preview);
-    });
+    guardedRun(tag, [&] { showModal(renderGridReport(grid.grid())); });
 }
 
-void fmTorvane::cmdList01_Click() { showOrder("fmTorvane_cmdList01_Click", ui_->fg1->grid(), 1); }
-void fmTorvane::cmdList02_Click() { showOrder("fmTorvane_cmdList02_Click", ui_->fg2->grid(), 2); }
+void fmTorvane::cmdList01_Click() {
+    showOrder("fmTorvane_cmdList01_Click", ui_->fg1->grid(), 1);
+}
+void fmTorvane::cmdList02_Click() {
+    showOrder("fmTorvane_cmdList02_Click", ui_->fg2->grid(), 2);
+}
 
 }  // namespace tv

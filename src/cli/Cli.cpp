@@ -9,6 +9,7 @@
 #include "checks/OrderQuery.h"
 #include "checks/StoreChecks.h"
 #include "data/Globals.h"
+#include "forms/GridReport.h"
 #include "grid/FlexGrid.h"
 #include "runtime/ErrReport.h"
 #include "runtime/Guard.h"
@@ -26,12 +27,14 @@ title row, then every row as the window's grid shows it. Failures go to standard
 exit code is 1.
 
 Commands:
-  setmeal --db PATH --from DATE --to DATE [--diff-only]
+  setmeal --db PATH --from DATE --to DATE [--diff-only] [--pdf FILE]
         Set meals against their set-meal items, per business day and order.
         --diff-only lists only the orders where twice the set meals differ from the items.
-  gift --db PATH --from DATE --to DATE [--detail]
+  gift --db PATH --from DATE --to DATE [--detail] [--pdf FILE]
         Herbal-jelly desserts and the gift vouchers due, per day and store, with a total row.
         --detail adds one row per order above each total.
+  --pdf FILE (setmeal, gift) also writes the printed report of the result to FILE, the same
+        document the print preview shows: title 資料列印, print time, pages numbered.
   order --db PATH --order ORDER [--date DATE]
         One order: its header fields as "name<TAB>value" lines, an empty line, then its lines.
         Without --date the open business day is read (its rows carry no business date).
@@ -113,12 +116,16 @@ using CheckRunner = std::function<void(FlexGrid&, const Options&)>;
 
 int runCheck(const std::vector<std::string>& args, const std::string& flag, const char* format,
              const CheckRunner& check, std::ostream& out, std::ostream& err) {
-    const auto options = parseOptions(args, {{"--db", "--from", "--to"}, {}, {flag}}, err);
+    const auto options = parseOptions(args, {{"--db", "--from", "--to"}, {"--pdf"}, {flag}}, err);
     if (!options) return 2;
     if (!openOrReport(options->values.at("--db"), err)) return 1;
     FlexGrid grid;
     grid.setFormatString(format);
-    const bool ran = guardedRun("torvane-cli_" + args[0], [&] { check(grid, *options); });
+    const auto pdf = options->values.find("--pdf");
+    const bool ran = guardedRun("torvane-cli_" + args[0], [&] {
+        check(grid, *options);
+        if (pdf != options->values.end()) writeGridReportPdf(grid, pdf->second);
+    });
     if (!ran) return 1;
     printGrid(grid, out);
     return 0;

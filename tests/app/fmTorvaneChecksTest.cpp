@@ -10,9 +10,12 @@
 #include "app/MainWindowFixture.h"
 #include "cli/Cli.h"
 #include "forms/fmQryOrder.h"
+#include "forms/frmPrint.h"
 #include "store/fdMZ7.h"
+#include "support/PdfText.h"
 #include "ui/ElasticPanel.h"
 #include "ui/FlexGridView.h"
+#include "ui/VsPrinter.h"
 
 namespace tv {
 namespace {
@@ -152,6 +155,32 @@ TEST_F(MainWindowChecksTest, ADoubleClickOnADateFieldPicksADay) {
     QTest::mouseDClick(ui().txtDateE, Qt::LeftButton);
     EXPECT_EQ(qtHost_.modalShows, 1);
     EXPECT_EQ(ui().txtDateE->text(), "2024/3/7");  // the display form: short date
+}
+
+TEST_F(MainWindowChecksTest, PrintShowsThePreviewOfTheGridAsItStands) {
+    const auto pdf = temp_ / "fg1.pdf";
+    auto exportPreview = [&](QWidget& window) {
+        auto& preview = dynamic_cast<frmPrint&>(window);
+        EXPECT_EQ(preview.fvHeader, "資料列印");
+        preview.vsp().exportPdf(QString::fromStdString(pdf.string()));
+    };
+    qtHost_.modalActions.push_back(exportPreview);
+    QTest::mouseClick(ui().cmdPrint01, Qt::LeftButton);  // an empty grid: the title row only
+    ASSERT_EQ(qtHost_.modalShows, 1);
+    auto pages = test::pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(test::inOrder(pages[0], {"資料列印", "營業日期", "點單桌次", "頁次:1/1"}));
+
+    QTest::mouseClick(ui().cmdCK01, Qt::LeftButton);
+    const FlexGrid& grid = ui().fg1->grid();
+    qtHost_.modalActions.push_back(exportPreview);
+    QTest::mouseClick(ui().cmdPrint01, Qt::LeftButton);
+    std::string all;
+    for (const std::string& page : test::pdfPages(pdf)) all += page;
+    std::vector<std::string> orders;
+    for (int row = 1; row < grid.Rows(); ++row) orders.push_back(grid.TextMatrix(row, 1));
+    EXPECT_TRUE(test::inOrder(all, orders));
+    EXPECT_TRUE(boxes().boxes.empty());
 }
 
 TEST_F(MainWindowChecksTest, ABadDateInTheGiftCheckIsReported) {

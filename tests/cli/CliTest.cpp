@@ -3,13 +3,14 @@
 #include <sstream>
 
 #include "cli/Cli.h"
+#include "support/PdfText.h"
 #include "support/TestSupport.h"
 
 namespace tv {
 namespace {
 
 class CliTest : public test::RuntimeTest {
-protected:
+  protected:
     int run(std::vector<std::string> args) {
         out_.str({});
         err_.str({});
@@ -67,9 +68,43 @@ TEST_F(CliTest, GiftTotalsEndEveryStoreDay) {
     EXPECT_EQ(totals, 4u);  // two stores on two days
 }
 
+TEST_F(CliTest, PdfIsThePrintedReportOfTheGrid) {
+    demo();
+    const auto pdf = temp_ / "gift.pdf";
+    ASSERT_EQ(run({"gift", "--db", db(), "--from", "2024/03/01", "--to", "2024/03/01", "--pdf",
+                   pdf.string()}),
+              0)
+        << err_.str();
+    const auto pages = test::pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(test::inOrder(pages[0], {"資料列印", "列印時間: 2024/3/5 14:30:15", "營業日期",
+                                         "店代號", "2024/3/1", "合計:", "程式編號:", "頁次:1/1"}));
+}
+
+TEST_F(CliTest, OrderPrintsTheHeaderAndTheLines) {
+    demo();
+    ASSERT_EQ(run({"setmeal", "--db", db(), "--from", "2024/03/01", "--to", "2024/03/01"}), 0);
+    std::istringstream rows(out_.str());
+    std::string line;
+    std::getline(rows, line);
+    std::getline(rows, line);
+    std::istringstream cells(line);
+    std::string order;
+    std::getline(cells, order, '\t');  // the business day
+    std::getline(cells, order, '\t');
+    ASSERT_EQ(run({"order", "--db", db(), "--order", order, "--date", "2024/03/01"}), 0)
+        << err_.str();
+    EXPECT_TRUE(out_.str().starts_with("桌次\t" + order + "\n人數\t"));
+    EXPECT_TRUE(
+        test::inOrder(out_.str(), {"\n消費金額\t", "\n入座時間\t", "\n\n時間\t項次\t菜式名稱"}));
+
+    EXPECT_EQ(run({"order", "--db", db(), "--order", "none"}), 1);
+    EXPECT_NE(err_.str().find("3021"), std::string::npos);
+}
+
 TEST_F(CliTest, FailuresGoToStandardErrorWithExitCodeOne) {
-    EXPECT_EQ(run({"setmeal", "--db", (temp_ / "none.mdb").string(), "--from", "2024/03/01",
-                   "--to", "2024/03/01"}),
+    EXPECT_EQ(run({"setmeal", "--db", (temp_ / "none.mdb").string(), "--from", "2024/03/01", "--to",
+                   "2024/03/01"}),
               1);
     EXPECT_NE(err_.str().find("檔案找不到:"), std::string::npos);
     EXPECT_EQ(out_.str(), "");
