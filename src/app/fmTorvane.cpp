@@ -2,9 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -26,7 +24,6 @@
 #include "ui/QtHost.h"
 #include "ui/StatusLine.h"
 #include "ui_fmTorvane.h"
-#include "util/PathMap.h"
 
 namespace tv {
 namespace {
@@ -113,10 +110,7 @@ void fmTorvane::Load() {
         ui_->elaMsg->setCaption({});
         const std::string program = app().path + "/" + app().exeName;
         if (FileExists(program)) {
-            const QDateTime modified = QFileInfo(q(mapPath(program).string())).lastModified();
-            const std::string stamp = generalDate(VbDate::fromParts(
-                modified.date().year(), modified.date().month(), modified.date().day(),
-                modified.time().hour(), modified.time().minute(), modified.time().second()));
+            const std::string stamp = fileDateText(program);
             ui_->lblHead_0->setToolTip(q("檔案日期:" + stamp));
             ui_->elaMsg->setCaption(q("修訂日期:" + stamp));
         }

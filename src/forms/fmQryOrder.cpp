@@ -1,8 +1,6 @@
 #include "forms/fmQryOrder.h"
 
 #include <QCloseEvent>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <algorithm>
 
@@ -20,7 +18,6 @@
 #include "ui/QtHost.h"
 #include "ui/Twips.h"
 #include "ui_fmQryOrder.h"
-#include "util/PathMap.h"
 
 namespace tv {
 namespace {
@@ -56,13 +53,6 @@ std::string entryRow(const Recordset& rs) {
         row += cell.prefix + fieldText(rs, cell.field);
     }
     return row;
-}
-
-std::string fileStamp(const std::string& path) {
-    const QDateTime modified = QFileInfo(q(mapPath(path).string())).lastModified();
-    return generalDate(VbDate::fromParts(modified.date().year(), modified.date().month(),
-                                         modified.date().day(), modified.time().hour(),
-                                         modified.time().minute(), modified.time().second()));
 }
 
 std::string versionText() {
@@ -112,7 +102,7 @@ fmQryOrder& fmQryOrder::instance() {
 void fmQryOrder::Load() {
     guardedRun("Form_Load", [&] {
         const std::string program = app().path + "/" + app().exeName;
-        if (FileExists(program)) ui_->lblHead_0->setToolTip(q("檔案日期:" + fileStamp(program)));
+        if (FileExists(program)) ui_->lblHead_0->setToolTip(q("檔案日期:" + fileDateText(program)));
         ui_->lblHead_1->setToolTip(q("V" + versionText()));
         ui_->lblHead_2->setText(q(DBDateDisp(Variant(Today()))));
         ui_->lblStatus->setText(q(gUserID));

@@ -1,12 +1,16 @@
 #include "ui/FormHelpers.h"
 
 #include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "runtime/Format.h"
 #include "runtime/Guard.h"
 #include "runtime/Host.h"
+#include "util/PathMap.h"
 
 namespace tv {
 namespace {
@@ -46,10 +50,19 @@ void setBackColor(QWidget& control, const QColor& color) {
     control.setPalette(palette);
 }
 
+std::string fileDateText(const std::string& path) {
+    const QDateTime modified =
+        QFileInfo(QString::fromStdString(mapPath(path).string())).lastModified();
+    return generalDate(VbDate::fromParts(modified.date().year(), modified.date().month(),
+                                         modified.date().day(), modified.time().hour(),
+                                         modified.time().minute(), modified.time().second()));
+}
+
 void ClearInputs(QWidget& form) {
     for (QWidget* control : form.findChildren<QWidget*>()) {
         const QString name = control->objectName();
-        if (name.startsWith("txt") || name.startsWith("cbo")) ignoreErrors([&] { setText(control, {}); });
+        if (name.startsWith("txt") || name.startsWith("cbo"))
+            ignoreErrors([&] { setText(control, {}); });
     }
 }
 

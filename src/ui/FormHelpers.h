@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QWidget>
+#include <string>
 
 namespace tv {
 
@@ -24,5 +25,8 @@ void setControlIndex(QWidget& control, const char* name, int index);
 QWidget* controlAt(QWidget& form, const char* name, int index);
 
 void setBackColor(QWidget& control, const QColor& color);
+
+// The file's last change in the general date form (the program file's date in the headers).
+std::string fileDateText(const std::string& path);
 
 }  // namespace tv

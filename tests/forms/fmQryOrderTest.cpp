@@ -20,14 +20,8 @@
 namespace tv {
 namespace {
 
-using Action = std::function<void(QWidget&)>;
-
-template <class T>
-T* child(QWidget& form, const char* name) {
-    T* control = form.findChild<T*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-}
+using test::Action;
+using test::child;
 
 // The window's controls, found by their names.
 struct Controls {

@@ -196,7 +196,8 @@ TEST_F(FrmPrintTest, EveryPageIsStampedWithHeaderFooterAndLogo) {
     for (int row = 1; row <= 100; ++row) keys.push_back(rowKey(row));
     EXPECT_TRUE(inOrder(all, keys));
     // The logo, once per page.
-    const std::string images = runTool("pdfimages", {"-list", QString::fromStdString(pdf.string())});
+    const std::string images =
+        runTool("pdfimages", {"-list", QString::fromStdString(pdf.string())});
     for (const char* page : {"\n   1 ", "\n   2 ", "\n   3 "})
         EXPECT_NE(images.find(page), std::string::npos) << images;
 }

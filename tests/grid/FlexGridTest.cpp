@@ -6,29 +6,15 @@
 
 #include "grid/FlexGrid.h"
 #include "runtime/VbError.h"
+#include "support/GridTexts.h"
 
 namespace tv {
 namespace {
 
-using Texts = std::vector<std::string>;
-
-Texts rowTexts(const FlexGrid& grid, int row) {
-    Texts texts;
-    for (int c = 0; c < grid.Cols(); ++c) texts.push_back(grid.TextMatrix(row, c));
-    return texts;
-}
-
-Texts column(const FlexGrid& grid, int col) {
-    Texts texts;
-    for (int r = 0; r < grid.Rows(); ++r) texts.push_back(grid.TextMatrix(r, col));
-    return texts;
-}
-
-std::vector<int> rowData(const FlexGrid& grid) {
-    std::vector<int> data;
-    for (int r = 0; r < grid.Rows(); ++r) data.push_back(grid.RowData(r));
-    return data;
-}
+using test::column;
+using test::rowData;
+using test::rowTexts;
+using test::Texts;
 
 // A title row and data rows with the given first cells and statuses.
 void load(FlexGrid& grid, const Texts& firstCells, const std::vector<int>& statuses) {

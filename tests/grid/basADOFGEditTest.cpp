@@ -6,19 +6,15 @@
 #include <vector>
 
 #include "grid/basADOFG.h"
+#include "support/GridTexts.h"
 #include "support/TestSupport.h"
 
 namespace tv {
 namespace {
 
-using Texts = std::vector<std::string>;
+using test::column;
+using test::Texts;
 using Statuses = std::vector<int>;
-
-Texts column(const FlexGrid& grid, int col) {
-    Texts texts;
-    for (int r = 0; r < grid.Rows(); ++r) texts.push_back(grid.TextMatrix(r, col));
-    return texts;
-}
 
 Statuses rowData(const FlexGrid& grid) {
     Statuses data;

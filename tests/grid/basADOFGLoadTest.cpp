@@ -11,12 +11,16 @@
 #include "data/Globals.h"
 #include "grid/basADOFG.h"
 #include "runtime/Globals.h"
+#include "support/GridTexts.h"
 #include "support/TestSupport.h"
 
 namespace tv {
 namespace {
 
-using Texts = std::vector<std::string>;
+using test::column;
+using test::rowData;
+using test::rowTexts;
+using test::Texts;
 
 constexpr const char* kOrderItems = R"(
     CREATE TABLE ORDERI (RNo INTEGER PRIMARY KEY, ItemName VARCHAR(40), Qty SHORT,
@@ -37,24 +41,6 @@ constexpr const char* kTwoItems =
     "SELECT ItemName, Qty, Price FROM ORDERI WHERE RNo IN (2, 3) ORDER BY RNo";
 // Fails at the second record (6 \ 0), after the first one was read.
 constexpr const char* kFailsAtSecond = "SELECT ItemName, 6 \\ (Qty - 2) FROM ORDERI ORDER BY RNo";
-
-Texts rowTexts(const FlexGrid& grid, int row) {
-    Texts texts;
-    for (int c = 0; c < grid.Cols(); ++c) texts.push_back(grid.TextMatrix(row, c));
-    return texts;
-}
-
-Texts column(const FlexGrid& grid, int col) {
-    Texts texts;
-    for (int r = 0; r < grid.Rows(); ++r) texts.push_back(grid.TextMatrix(r, col));
-    return texts;
-}
-
-std::vector<int> rowData(const FlexGrid& grid) {
-    std::vector<int> data;
-    for (int r = 0; r < grid.Rows(); ++r) data.push_back(grid.RowData(r));
-    return data;
-}
 
 // Counts what a view would have been told.
 struct Recorder : FlexGridObserver {

@@ -25,10 +25,21 @@ inline QApplication& qtApp() {
     return *application;
 }
 
+// Something done inside a modal window while it is shown.
+using Action = std::function<void(QWidget&)>;
+
+// A control of a form by its name; a missing one fails the test.
+template <class T>
+T* child(QWidget& form, const char* name) {
+    T* control = form.findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
 // Boxes, beeps and waits are scripted and recorded; windows are real Qt windows. A modal window
 // is shown and handed to the next queued action, which acts inside it and closes or hides it.
 class TestQtHost : public QtHost {
-public:
+  public:
     int msgBox(const std::string& prompt, int style, const std::string& title) override {
         return scripted.msgBox(prompt, style, title);
     }
@@ -55,13 +66,13 @@ public:
     }
 
     ScriptedHost scripted;
-    std::deque<std::function<void(QWidget&)>> modalActions;
+    std::deque<Action> modalActions;
     int modalShows = 0;
 };
 
 // A RuntimeTest with the Qt application up and the test Qt host installed.
 class GuiTest : public RuntimeTest {
-protected:
+  protected:
     GuiTest() {
         qtApp();
         setHost(&qtHost_);
