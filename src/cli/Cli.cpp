@@ -66,14 +66,14 @@ bool listed(const std::vector<std::string>& names, const std::string& name) {
 }
 
 // Reads the options of a command; nullopt (with a message) for anything else.
-std::optional<Options> parseOptions(const std::vector<std::string>& args, const OptionSpec& spec,
-                                    std::ostream& err) {
+std::optional<Options> parseOptions(const std::vector<std::string>& args,
+                                    const OptionSpec& accepted, std::ostream& err) {
     Options options;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (listed(spec.flags, arg)) {
+        if (listed(accepted.flags, arg)) {
             options.flags.push_back(arg);
-        } else if ((listed(spec.required, arg) || listed(spec.optional, arg)) &&
+        } else if ((listed(accepted.required, arg) || listed(accepted.optional, arg)) &&
                    i + 1 < args.size()) {
             options.values[arg] = args[++i];
         } else {
@@ -82,7 +82,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, const 
             return std::nullopt;
         }
     }
-    for (const std::string& name : spec.required)
+    for (const std::string& name : accepted.required)
         if (!options.values.count(name)) {
             err << "torvane-cli " << args[0] << ": " << name << " is missing (see --help)\n";
             return std::nullopt;

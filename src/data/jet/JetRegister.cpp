@@ -73,17 +73,17 @@ void setError(sqlite3_context* ctx, int32_t number, const std::string& descripti
 }
 
 void call(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    const auto* spec = static_cast<const FunctionSpec*>(sqlite3_user_data(ctx));
+    const auto* entry = static_cast<const FunctionSpec*>(sqlite3_user_data(ctx));
     try {
-        if (argc < spec->minArgs || argc > spec->maxArgs) {
+        if (argc < entry->minArgs || argc > entry->maxArgs) {
             raise(kSyntaxError,
                   "Wrong number of arguments used with function in query expression '" +
-                      std::string(spec->sqlName) + "'.");
+                      std::string(entry->sqlName) + "'.");
         }
         std::vector<Variant> args;
         args.reserve(argc);
         for (int i = 0; i < argc; ++i) args.push_back(fromSqlite(argv[i]));
-        toSqlite(ctx, spec->body(args));
+        toSqlite(ctx, entry->body(args));
     } catch (const VbError& e) {
         setError(ctx, e.number(), e.description());
     } catch (const std::exception& e) {
@@ -120,7 +120,7 @@ const std::vector<const FunctionSpec*>& allFunctions() {
         std::vector<const FunctionSpec*> specs;
         for (const auto part :
              {textFunctions(), numberFunctions(), dateFunctions(), operatorFunctions()}) {
-            for (const FunctionSpec& spec : part) specs.push_back(&spec);
+            for (const FunctionSpec& entry : part) specs.push_back(&entry);
         }
         return specs;
     }();
@@ -128,20 +128,20 @@ const std::vector<const FunctionSpec*>& allFunctions() {
 }
 
 const FunctionSpec* findJetFunction(std::string_view name) {
-    for (const FunctionSpec* spec : allFunctions()) {
-        if (!spec->jetName.empty() && equalsNoCase(spec->jetName, name)) return spec;
+    for (const FunctionSpec* entry : allFunctions()) {
+        if (!entry->jetName.empty() && equalsNoCase(entry->jetName, name)) return entry;
     }
     return nullptr;
 }
 
 void registerFunctions(sqlite3* db) {
-    for (const FunctionSpec* spec : allFunctions()) {
+    for (const FunctionSpec* entry : allFunctions()) {
         const int flags =
-            SQLITE_UTF8 | SQLITE_INNOCUOUS | (spec->deterministic ? SQLITE_DETERMINISTIC : 0);
-        const std::string name(spec->sqlName);
-        const int rc =
-            sqlite3_create_function_v2(db, name.c_str(), -1, flags, const_cast<FunctionSpec*>(spec),
-                                       call, nullptr, nullptr, nullptr);
+            SQLITE_UTF8 | SQLITE_INNOCUOUS | (entry->deterministic ? SQLITE_DETERMINISTIC : 0);
+        const std::string name(entry->sqlName);
+        const int rc = sqlite3_create_function_v2(db, name.c_str(), -1, flags,
+                                                  const_cast<FunctionSpec*>(entry), call, nullptr,
+                                                  nullptr, nullptr);
         if (rc != SQLITE_OK) raise(kProviderError, sqlite3_errmsg(db), kJetSource);
     }
 }

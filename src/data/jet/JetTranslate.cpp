@@ -552,13 +552,13 @@ class Translator {
             if (args.size() != n->arguments) wrongArguments(callText);
             return native(*n, nameToken.text, args);
         }
-        const FunctionSpec* spec = findJetFunction(nameToken.text);
-        if (!spec) syntaxError("Undefined function '" + nameToken.text + "' in expression.");
+        const FunctionSpec* function = findJetFunction(nameToken.text);
+        if (!function) syntaxError("Undefined function '" + nameToken.text + "' in expression.");
         const int count = static_cast<int>(args.size());
-        if (count < spec->minArgs || count > spec->maxArgs) wrongArguments(callText);
+        if (count < function->minArgs || count > function->maxArgs) wrongArguments(callText);
         std::vector<std::string> values;
         for (const Expr& a : args) values.push_back(asValue(a));
-        return {call(spec->sqlName, values)};
+        return {call(function->sqlName, values)};
     }
 
     [[noreturn]] static void wrongArguments(std::string_view callText) {
