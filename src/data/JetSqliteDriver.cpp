@@ -1,6 +1,7 @@
 // The Jet providers on a SQLite file: statements are translated from Jet SQL, values follow
 // Jet's types, and dates written into date columns are normalised (or refused) by triggers that
 // live only in this connection's TEMP schema, so the store database itself is never changed.
+// A real Access file is read once into an in-memory copy served the same way, read-only.
 
 #include <sqlite3.h>
 
@@ -13,6 +14,7 @@
 
 #include "data/AdoState.h"
 #include "data/Driver.h"
+#include "data/MdbImport.h"
 #include "data/SqliteValues.h"
 #include "data/jet/JetSql.h"
 #include "util/PathMap.h"
@@ -476,7 +478,11 @@ std::unique_ptr<Session> openJetSqlite(const Options& options) {
     if (dataSource.empty() || !std::filesystem::is_regular_file(path, ec))
         fail(ado::err::kFail, "Could not find file '" + dataSource + "'.", kSource, "HY000");
     const std::string unrecognized = "Unrecognized database format '" + dataSource + "'.";
-    if (!isSqliteFile(path)) fail(ado::err::kFail, unrecognized, kSource, "HY000");
+    if (!isSqliteFile(path)) {
+        if (!isJetFile(path)) fail(ado::err::kFail, unrecognized, kSource, "HY000");
+        sqlite3* copy = importMdb(path, dataSource, options.value("Jet OLEDB:Database Password"));
+        return readOnlySession(std::make_unique<SqliteSession>(copy), copy);
+    }
 
     const bool readOnly = startsWithNoCase(options.value("Mode"), "Read") &&
                           !startsWithNoCase(options.value("Mode"), "ReadWrite");
