@@ -31,7 +31,9 @@ VbDate loadBusinessDate() {
     if (IsDate(Variant(gOPDate))) return Variant(gOPDate).toDate();
     const VbDate today = Today();
     gOPDate = FormatDate(today, "YYYY/MM/DD");
-    SetParamValue("OPDATE", gOPDate);
+    // A read-only store file keeps its bad date: SetParamValue has reported that, and telling
+    // the user it was reset would be untrue.
+    if (!SetParamValue("OPDATE", gOPDate)) return today;
     gPrompt = "營業日期設定錯誤" + std::string("\r\n") + "重設為: " + gOPDate;
     MsgBox(gPrompt, mb::Exclamation | mb::OKOnly);
     return today;

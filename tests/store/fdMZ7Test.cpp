@@ -137,9 +137,9 @@ TEST_F(FdMZ7Test, ABadOrMissingBusinessDateIsResetToTodayAndWritten) {
 TEST_F(FdMZ7Test, WithoutTheParameterTableTheDefaultsStillApply) {
     sqliteExec(db_, "DROP TABLE xxPARAM");
     InitMZ7();
-    ASSERT_EQ(host_.boxes.size(), 2u);
+    // The reset could not be written, so no box claims it was.
+    ASSERT_EQ(host_.boxes.size(), 1u);
     EXPECT_NE(host_.boxes[0].prompt.find("(SetParamValue)"), std::string::npos);
-    EXPECT_EQ(host_.boxes[1].prompt, "營業日期設定錯誤\r\n重設為: 2024/03/05");
     EXPECT_EQ(gOPDate, "2024/03/05");
     EXPECT_EQ(gInputCustCount, "N");
     EXPECT_EQ(gPOSID, "WS01");
