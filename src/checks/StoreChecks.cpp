@@ -1,9 +1,12 @@
 #include "checks/StoreChecks.h"
 
+#include <algorithm>
+
 #include "data/Globals.h"
 #include "runtime/DateSql.h"
 #include "runtime/Globals.h"
 #include "runtime/Host.h"
+#include "runtime/VbError.h"
 
 namespace tv {
 namespace {
@@ -48,6 +51,13 @@ void addStoreDay(FlexGrid& grid, VbDate day, const std::string& store, bool orde
         rowText({Variant(day), Variant(store), Variant(""), Variant("合計:"), Variant(total)}));
 }
 
+// The date a date field's text stands for; error 13 for a text that is no date.
+VbDate checkDate(const std::string& text) {
+    const Variant value(text);
+    if (!IsDate(value)) raise(err::kTypeMismatch);
+    return value.toDate();
+}
+
 }  // namespace
 
 std::string setMealStatement(const std::string& firstDay, const std::string& lastDay,
@@ -61,28 +71,45 @@ std::string setMealStatement(const std::string& firstDay, const std::string& las
     sql += "   AND ItemType in ('S1', 'S2', 'A1')";
     sql += " GROUP BY OPDate, OrderPID";
     if (differencesOnly) {
-        sql += " Having Sum(iif([ItemType] = 'S1', Qty, null)) * 2 ";
-        sql += "   <> Sum(iif([ItemType] = 'A1', Qty, null)) ";
+        // An empty sum counts as none: an order with set meals and no items (or items and no
+        // set meal) is exactly what this mode looks for, and a comparison with Null never is.
+        sql += " Having Sum(iif([ItemType] = 'S1', Qty, 0)) * 2 ";
+        sql += "   <> Sum(iif([ItemType] = 'A1', Qty, 0)) ";
     }
     return sql;
 }
 
-void runSetMealCheck(FlexGrid& grid, const std::string& firstDay, const std::string& lastDay,
-                     bool differencesOnly) {
+bool runSetMealCheck(FlexGrid& grid, const std::string& firstDay, const std::string& lastDay,
+                     bool differencesOnly, Progress& progress) {
     grid.setRows(1);
+    // A text that is no date would compare with NULL and find nothing, which in difference mode
+    // reads as "no problem orders".
+    const VbDate first = checkDate(firstDay);
+    const VbDate last = checkDate(lastDay);
     gSQL = setMealStatement(firstDay, lastDay, differencesOnly);
-    for (Recordset rs = gConn.Execute(gSQL); !rs.Eof(); rs.MoveNext())
-        grid.AddItem(rowText({rs("OPDate").Value(), rs("OrderPID").Value(), rs("S1Qty").Value(),
-                              rs("A1Qty").Value()}));
+    // The rows come day by day, so the day of the latest row tells how far the check got.
+    const double days = std::max(1.0, last.serial() - first.serial() + 1);
+    for (Recordset rs = gConn.Execute(gSQL); !rs.Eof(); rs.MoveNext()) {
+        const Variant day = rs("OPDate").Value();
+        grid.AddItem(
+            rowText({day, rs("OrderPID").Value(), rs("S1Qty").Value(), rs("A1Qty").Value()}));
+        const double done =
+            day.kind() == Variant::Kind::Date ? (day.toDate().serial() - first.serial()) / days : 0;
+        if (!progress.report(done)) return false;
+    }
+    return true;
 }
 
-void runGiftCheck(FlexGrid& grid, const std::string& firstDay, const std::string& lastDay,
-                  bool orderRows) {
+bool runGiftCheck(FlexGrid& grid, const std::string& firstDay, const std::string& lastDay,
+                  bool orderRows, Progress& progress) {
     grid.setRows(1);
     const VbDate first = Variant(firstDay).toDate();
     const VbDate last = Variant(lastDay).toDate();
     HourglassScope hourglass;
+    const double days = std::max(1.0, last.serial() - first.serial() + 1);
+    // A stop comes between days, so every store and day listed has its total row.
     for (VbDate day = first; day <= last; day = day.addDays(1)) {
+        if (!progress.report((day.serial() - first.serial()) / days)) return false;
         gSQL = "SELECT OPDate, StoreID";
         gSQL += " From ORDERH ";
         gSQL += " Where OPDate = " + QuotDate(Variant(day));
@@ -91,6 +118,7 @@ void runGiftCheck(FlexGrid& grid, const std::string& firstDay, const std::string
         for (Recordset stores = gConn.Execute(gSQL); !stores.Eof(); stores.MoveNext())
             addStoreDay(grid, day, stores("StoreID").Value().text(), orderRows);
     }
+    return true;
 }
 
 }  // namespace tv

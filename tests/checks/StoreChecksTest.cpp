@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "checks/StoreChecks.h"
 #include "data/Globals.h"
 #include "runtime/Globals.h"
@@ -17,7 +19,7 @@ struct Line {
 };
 
 class StoreChecksTest : public test::RuntimeTest {
-protected:
+  protected:
     StoreChecksTest() {
         const auto db = temp_ / "MZ7.MDB";
         createStoreDatabase(db);
@@ -35,9 +37,11 @@ protected:
         gConn.Execute("INSERT INTO ORDERH (StoreID, OPDate, OrderPID) VALUES ('" + store + "', " +
                       opDate + ", '" + pid + "')");
         for (const Line& l : lines)
-            gConn.Execute("INSERT INTO ORDERI (StoreID, OPDate, OrderPID, ItemType, ItemName, Qty) "
-                          "VALUES ('" + store + "', " + opDate + ", '" + pid + "', '" + l.type +
-                          "', '" + l.name + "', " + std::to_string(l.qty) + ")");
+            gConn.Execute(
+                "INSERT INTO ORDERI (StoreID, OPDate, OrderPID, ItemType, ItemName, Qty) "
+                "VALUES ('" +
+                store + "', " + opDate + ", '" + pid + "', '" + l.type + "', '" + l.name + "', " +
+                std::to_string(l.qty) + ")");
     }
 
     std::vector<std::string> rows() const {
@@ -60,7 +64,7 @@ TEST_F(StoreChecksTest, SetMealStatementIsBuiltPieceByPiece) {
               "Sum(iif([ItemType] = 'A1', Qty, null)) as A1Qty From vieworderi Where OPDate >= "
               "#2024/03/01 00:00:00#   AND OPDate <= #2024/03/05 00:00:00#   AND ItemType in "
               "('S1', 'S2', 'A1') GROUP BY OPDate, OrderPID Having Sum(iif([ItemType] = 'S1', "
-              "Qty, null)) * 2    <> Sum(iif([ItemType] = 'A1', Qty, null)) ");
+              "Qty, 0)) * 2    <> Sum(iif([ItemType] = 'A1', Qty, 0)) ");
     runSetMealCheck(grid_, "2024/03/01", "2024/03/05", false);
     EXPECT_TRUE(gSQL.ends_with(" GROUP BY OPDate, OrderPID"));
 }
@@ -82,18 +86,81 @@ TEST_F(StoreChecksTest, SetMealCheckListsCountsAndDifferences) {
                                              "2024/3/5|A003|2||", "2024/3/5|A004||1|",
                                              "2024/3/5|A005|||"}));
 
+    // Set meals without items and items without a set meal differ too; the cells keep the
+    // sums as the query gives them. S2 lines alone make no difference.
     runSetMealCheck(grid_, "2024/03/04", "2024/03/05", true);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"2024/3/4|A002|1|3|"}));
+    all = rows();
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<std::string>{"2024/3/4|A002|1|3|", "2024/3/5|A003|2||",
+                                             "2024/3/5|A004||1|"}));
 }
 
-TEST_F(StoreChecksTest, SetMealCheckWithReversedOrBadDatesFindsNothing) {
+TEST_F(StoreChecksTest, SetMealCheckWithReversedDatesFindsNothing) {
     order("2024/03/04", "S01", "A001", {{"S1", "套餐", 1}});
     runSetMealCheck(grid_, "2024/03/05", "2024/03/04", false);
     EXPECT_EQ(grid_.Rows(), 1);
-    runSetMealCheck(grid_, "not a date", "2024/03/04", false);
-    EXPECT_NE(gSQL.find("OPDate >= NULL"), std::string::npos);
-    EXPECT_EQ(grid_.Rows(), 1);
     EXPECT_TRUE(host_.boxes.empty());
+}
+
+// A date field that is no date must not read as "nothing to report": both checks refuse it
+// before any statement runs.
+TEST_F(StoreChecksTest, ADateTextThatIsNoDateFailsBeforeAnythingRuns) {
+    order("2024/03/04", "S01", "A001", {{"S1", "套餐", 1}});
+    const std::pair<const char*, const char*> ranges[] = {
+        {"not a date", "2024/03/04"}, {"2024/03/01", "2024/13/45"}, {"2024/03/01", "20240302"},
+        {"20240301", "2024/03/01"},   {"2024/03/01", ""},
+    };
+    for (const auto& [first, last] : ranges) {
+        for (const bool gift : {false, true}) {
+            SCOPED_TRACE(std::string(first) + " - " + last + (gift ? " gift" : " set meal"));
+            gSQL = "untouched";
+            grid_.AddItem("stale");
+            try {
+                gift ? runGiftCheck(grid_, first, last, true)
+                     : runSetMealCheck(grid_, first, last, true);
+                ADD_FAILURE() << "no error";
+            } catch (const VbError& e) {
+                EXPECT_EQ(e.number(), 13);
+            }
+            EXPECT_EQ(gSQL, "untouched");
+            EXPECT_EQ(grid_.Rows(), 1);
+        }
+    }
+}
+
+// Stops as the window's Esc does: after the first report that sees the request.
+struct StopAfter : Progress {
+    explicit StopAfter(int reports) : left(reports) {}
+    bool report(double done) override {
+        seen.push_back(done);
+        return --left > 0;
+    }
+    int left;
+    std::vector<double> seen;
+};
+
+TEST_F(StoreChecksTest, ChecksTellTheirProgressAndStopWhereTheGridStaysConsistent) {
+    for (const char* day : {"2024/03/01", "2024/03/02", "2024/03/03", "2024/03/04"}) {
+        order(day, "S01", std::string("A") + day[9], {{"S1", "套餐", 1}, {"X1", "特種龜苓膏", 2}});
+        order(day, "S02", std::string("B") + day[9], {{"S1", "套餐", 1}});
+    }
+    StopAfter setMeal(3);
+    EXPECT_FALSE(runSetMealCheck(grid_, "2024/03/01", "2024/03/04", false, setMeal));
+    EXPECT_EQ(grid_.Rows(), 1 + 3);
+    EXPECT_TRUE(std::is_sorted(setMeal.seen.begin(), setMeal.seen.end()));
+    EXPECT_LT(setMeal.seen.back(), 1.0);
+
+    // The gift check stops between days: each listed store and day has its total row.
+    StopAfter gift(3);
+    EXPECT_FALSE(runGiftCheck(grid_, "2024/03/01", "2024/03/04", false, gift));
+    EXPECT_EQ(gift.seen, (std::vector<double>{0, 0.25, 0.5}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"2024/3/1|S01||合計:|1", "2024/3/1|S02||合計:|0",
+                                                "2024/3/2|S01||合計:|1", "2024/3/2|S02||合計:|0"}));
+    EXPECT_EQ(host_.mousePointer(), MousePointer::Default);
+
+    StopAfter never(1000);
+    EXPECT_TRUE(runGiftCheck(grid_, "2024/03/01", "2024/03/04", false, never));
+    EXPECT_EQ(grid_.Rows(), 1 + 8);
 }
 
 TEST_F(StoreChecksTest, GiftCheckCountsVouchersPerOrder) {

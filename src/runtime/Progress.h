@@ -1,0 +1,18 @@
+#pragma once
+// Long work tells how far it got and learns whether the user asked it to stop. The window shows
+// it on its status line; the command line and tests let the work run to its end.
+
+namespace tv {
+
+class Progress {
+  public:
+    virtual ~Progress() = default;
+    // `done` runs from 0 to 1. False: the user asked to stop, and the work ends where its
+    // result stays consistent.
+    virtual bool report(double done) = 0;
+};
+
+// Nobody watches: every report answers "go on".
+Progress& noProgress();
+
+}  // namespace tv
