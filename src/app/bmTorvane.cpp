@@ -8,6 +8,7 @@
 #include "ui/Fonts.h"
 #include "ui/InstanceLock.h"
 #include "ui/QtHost.h"
+#include "ui/Translations.h"
 
 namespace tv {
 namespace {
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
     tv::app().prevInstance = !tv::acquireInstanceLock(tv::app().exeName);
     tv::useShippedFontConfig();
     QApplication application(argc, argv);
+    tv::useQtChineseTexts();
     tv::QtHost host;
     tv::setHost(&host);
     tv::Main();

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QWindow>
 
 #include "checks/OpenStore.h"
 #include "checks/StoreChecks.h"
@@ -21,6 +22,8 @@
 #include "runtime/Host.h"
 #include "ui/FlexGridView.h"
 #include "ui/FormHelpers.h"
+#include "ui/InstanceLock.h"
+#include "ui/LongWork.h"
 #include "ui/QtHost.h"
 #include "ui/StatusLine.h"
 #include "ui_fmTorvane.h"
@@ -69,7 +72,11 @@ QString qtFilter(const QString& vbFilter) {
 }  // namespace
 
 void EndProgram() {
+    // A wait in progress (the prompt's flash) would otherwise hold the process for seconds,
+    // and with it the lock that keeps a new start from showing its window.
+    if (auto* qt = dynamic_cast<QtHost*>(&host())) qt->endWaits();
     for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+    releaseInstanceLock();
     QCoreApplication::exit(0);
 }
 
@@ -83,6 +90,10 @@ fmTorvane::fmTorvane(QWidget* parent)
     setControlIndex(*ui_->elapage_1, "elapage", 1);
     setControlIndex(*ui_->elapage_2, "elapage", 2);
     setFixedSize(size());
+    // The prompt's red is a palette colour, so that its flash can keep it readable.
+    QPalette prompt = ui_->lblPrompt->palette();
+    prompt.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
+    ui_->lblPrompt->setPalette(prompt);
     ui_->lblPrompt->setAutoFillBackground(true);
 
     connect(ui_->tabPage, &QTabWidget::currentChanged, this, [this] { tabPage_Switch(); });
@@ -144,14 +155,19 @@ void fmTorvane::setUpResultGrids() {
     setUpGrid(ui_->fg2->grid(), kGiftGrid);
 }
 
-void fmTorvane::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);
+// The form's Paint is the window being exposed (first shown, uncovered, restored); the repaints
+// of its controls while the user clicks and types are not.
+void fmTorvane::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (QWindow* window = windowHandle()) window->installEventFilter(this);
+}
+
+void fmTorvane::Form_Paint() {
     if (flashing_) return;
-    // The flash repaints the window itself; those repaints must not start another flash.
     flashing_ = true;
     QTimer::singleShot(0, this, [this] {
         FlashControl(*ui_->lblPrompt);
-        QTimer::singleShot(100, this, [this] { flashing_ = false; });
+        flashing_ = false;
     });
 }
 
@@ -214,6 +230,8 @@ void fmTorvane::cmdOpenDB_Click() {
 }
 
 bool fmTorvane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        Form_Paint();
     auto* field = qobject_cast<QLineEdit*>(watched);
     if (event->type() == QEvent::MouseButtonDblClick && field &&
         (field == ui_->txtDateB || field == ui_->txtDateE)) {
@@ -223,36 +241,51 @@ bool fmTorvane::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// Loads the grid as one change, so that a year of rows reaches the view in one refresh.
+// Loads the grid as one change, so that a year of rows reaches the view in one refresh, while
+// the status line shows the progress. A stop leaves the rows listed so far and says so.
 template <class Check>
-void loadGrid(FlexGrid& grid, Check&& check) {
-    grid.setRedraw(false);
-    try {
-        check();
-    } catch (...) {
+void fmTorvane::runCheck(FlexGrid& grid, Check&& check, const char* stoppedNote) {
+    bool complete = false;
+    {
+        LongWork work(*ui_->elaMsg, QStringLiteral("檢查中"));
+        grid.setRedraw(false);
+        try {
+            complete = check(work);
+        } catch (...) {
+            grid.setRedraw(true);
+            throw;
+        }
         grid.setRedraw(true);
-        throw;
     }
-    grid.setRedraw(true);
+    if (complete) return;
+    gPrompt =
+        "檢查已中斷: " + std::string(stoppedNote) + " (" + std::to_string(grid.Rows() - 1) + " 列)";
+    DispElaMsg(*ui_->elaMsg, gPrompt, 1);
 }
 
 void fmTorvane::cmdCK01_Click() {
     guardedRun("fmTorvane_cmdCK01_Click", [&] {
-        FlexGrid& grid = ui_->fg1->grid();
-        loadGrid(grid, [&] {
-            runSetMealCheck(grid, ui_->txtDateB->text().toStdString(),
-                            ui_->txtDateE->text().toStdString(), ui_->chkDiffOnly->isChecked());
-        });
+        runCheck(
+            ui_->fg1->grid(),
+            [&](Progress& progress) {
+                return runSetMealCheck(ui_->fg1->grid(), ui_->txtDateB->text().toStdString(),
+                                       ui_->txtDateE->text().toStdString(),
+                                       ui_->chkDiffOnly->isChecked(), progress);
+            },
+            "只列出中斷前讀到的點單");
     });
 }
 
 void fmTorvane::cmdCK02_Click() {
     guardedRun("fmTorvane_cmdCK02_Click", [&] {
-        FlexGrid& grid = ui_->fg2->grid();
-        loadGrid(grid, [&] {
-            runGiftCheck(grid, ui_->txtDateB->text().toStdString(),
-                         ui_->txtDateE->text().toStdString(), ui_->chkCK02->isChecked());
-        });
+        runCheck(
+            ui_->fg2->grid(),
+            [&](Progress& progress) {
+                return runGiftCheck(ui_->fg2->grid(), ui_->txtDateB->text().toStdString(),
+                                    ui_->txtDateE->text().toStdString(), ui_->chkCK02->isChecked(),
+                                    progress);
+            },
+            "列出中斷前已檢查完的日期, 每店每日都有合計");
     });
 }
 

@@ -19,7 +19,7 @@ class FlexGridView;
 class fmTorvane : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit fmTorvane(QWidget* parent = nullptr);
     ~fmTorvane() override;
 
@@ -28,14 +28,15 @@ public:
 
     Ui::fmTorvane& ui() { return *ui_; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+  protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void Load();
     void InitForm();
+    void Form_Paint();
     void setUpResultGrids();
     void clearStatus();
 
@@ -49,6 +50,8 @@ private:
     void cmdList02_Click();
     void cmdPrint_Click(const char* tag, FlexGridView& grid);
     void showOrder(const char* tag, FlexGrid& grid, int orderCol);
+    template <class Check>
+    void runCheck(FlexGrid& grid, Check&& check, const char* stoppedNote);
 
     std::unique_ptr<Ui::fmTorvane> ui_;
     QString lastPickedFile_;

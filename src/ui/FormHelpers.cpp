@@ -79,14 +79,23 @@ void FlashControl(QWidget& control) {
     ignoreErrors([&] {
         const QPalette own = control.palette();
         const bool ownFill = control.autoFillBackground();
+        const QColor flash = qbColor(12);
+        QPalette lit = own;
+        lit.setColor(QPalette::Window, flash);
+        lit.setColor(QPalette::Base, flash);
+        // Red text would vanish on the red flash: it turns white while lit.
+        for (const auto role : {QPalette::WindowText, QPalette::Text})
+            if (own.color(role).rgb() == flash.rgb()) lit.setColor(role, Qt::white);
         for (int i = 0; i < 2; ++i) {
-            setBackColor(control, qbColor(12));
+            control.setAutoFillBackground(true);
+            control.setPalette(lit);
             host().pauseWithEvents(200);
             control.setPalette(own);
             control.setAutoFillBackground(ownFill);
             host().pauseWithEvents(200);
         }
-        control.setFocus();
+        // Qt would give the focus even to a label, taking it from the field being typed in.
+        if (control.focusPolicy() != Qt::NoFocus) control.setFocus();
     });
 }
 

@@ -17,7 +17,8 @@ QColor qbColor(int index);
 void ClearInputs(QWidget& form);
 // Every "txt…" control: locked and grey when it is no tab stop, else editable and yellow.
 void LockTextByTabStop(QWidget& form);
-// Twice light red for 0.2 s and back for 0.2 s, events running; then the focus.
+// Twice light red for 0.2 s and back for 0.2 s, events running; then the focus, for a control
+// that can take it.
 void FlashControl(QWidget& control);
 
 // A member of a control array: its name and its index property.

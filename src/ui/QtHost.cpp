@@ -27,24 +27,37 @@ constexpr ButtonSet kButtonSets[] = {
 
 int vbAnswer(QMessageBox::StandardButton button) {
     switch (button) {
-        case QMessageBox::Ok: return mb::OK;
-        case QMessageBox::Cancel: return mb::Cancel;
-        case QMessageBox::Abort: return mb::Abort;
-        case QMessageBox::Retry: return mb::Retry;
-        case QMessageBox::Ignore: return mb::Ignore;
-        case QMessageBox::Yes: return mb::Yes;
-        case QMessageBox::No: return mb::No;
-        default: return 0;
+        case QMessageBox::Ok:
+            return mb::OK;
+        case QMessageBox::Cancel:
+            return mb::Cancel;
+        case QMessageBox::Abort:
+            return mb::Abort;
+        case QMessageBox::Retry:
+            return mb::Retry;
+        case QMessageBox::Ignore:
+            return mb::Ignore;
+        case QMessageBox::Yes:
+            return mb::Yes;
+        case QMessageBox::No:
+            return mb::No;
+        default:
+            return 0;
     }
 }
 
 QMessageBox::Icon qtIcon(int style) {
     switch (style & mb::IconMask) {
-        case mb::Critical: return QMessageBox::Critical;
-        case mb::Question: return QMessageBox::Question;
-        case mb::Exclamation: return QMessageBox::Warning;
-        case mb::Information: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case mb::Critical:
+            return QMessageBox::Critical;
+        case mb::Question:
+            return QMessageBox::Question;
+        case mb::Exclamation:
+            return QMessageBox::Warning;
+        case mb::Information:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
@@ -71,15 +84,19 @@ std::optional<std::string> QtHost::inputBox(const std::string& prompt, const std
                                             const std::string& defaultText) {
     bool ok = false;
     const QString text = QInputDialog::getText(
-        QApplication::activeWindow(), QString::fromStdString(title),
-        QString::fromStdString(prompt), QLineEdit::Normal, QString::fromStdString(defaultText), &ok);
+        QApplication::activeWindow(), QString::fromStdString(title), QString::fromStdString(prompt),
+        QLineEdit::Normal, QString::fromStdString(defaultText), &ok);
     if (!ok) return std::nullopt;
     return text.toStdString();
 }
 
-void QtHost::beep() { QApplication::beep(); }
+void QtHost::beep() {
+    QApplication::beep();
+}
 
-void QtHost::doEvents() { QCoreApplication::processEvents(); }
+void QtHost::doEvents() {
+    QCoreApplication::processEvents();
+}
 
 void QtHost::setMousePointer(MousePointer pointer) {
     if (pointer == pointer_) return;
@@ -95,11 +112,14 @@ void QtHost::pauseWithEvents(int milliseconds) {
     timer.start();
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (waitsEnded_) return;
         if (timer.elapsed() < milliseconds) QThread::msleep(5);
     } while (timer.elapsed() < milliseconds);
 }
 
-void QtHost::showModal(QWidget& window) { runModalLoop(window); }
+void QtHost::showModal(QWidget& window) {
+    runModalLoop(window);
+}
 
 void runModalLoop(QWidget& window) {
     const Qt::WindowModality before = window.windowModality();

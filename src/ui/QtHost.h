@@ -10,7 +10,7 @@
 namespace tv {
 
 class QtHost : public Host {
-public:
+  public:
     int msgBox(const std::string& prompt, int style, const std::string& title) override;
     std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                         const std::string& defaultText) override;
@@ -19,12 +19,15 @@ public:
     void setMousePointer(MousePointer pointer) override;
     MousePointer mousePointer() const override { return pointer_; }
     void pauseWithEvents(int milliseconds) override;
+    // The program is ending: every wait returns at once, now and later.
+    void endWaits() { waitsEnded_ = true; }
 
     // Shows the window modally and returns when it is closed or hidden.
     virtual void showModal(QWidget& window);
 
-private:
+  private:
     MousePointer pointer_ = MousePointer::Default;
+    bool waitsEnded_ = false;
 };
 
 // The installed host as a Qt host; a plain modal loop when the host is not a Qt one.

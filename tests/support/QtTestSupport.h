@@ -51,6 +51,7 @@ class TestQtHost : public QtHost {
     void sleepMs(int milliseconds) override { scripted.sleepMs(milliseconds); }
     void pauseWithEvents(int milliseconds) override {
         scripted.pauseWithEvents(milliseconds);
+        if (onPause) onPause();
         QCoreApplication::processEvents();
     }
     void showModal(QWidget& window) override {
@@ -66,6 +67,8 @@ class TestQtHost : public QtHost {
     }
 
     ScriptedHost scripted;
+    // Looks at the windows in the middle of a wait.
+    std::function<void()> onPause;
     std::deque<Action> modalActions;
     int modalShows = 0;
 };
