@@ -149,6 +149,7 @@ Regional& regional() {
 
 std::string FormatDate(VbDate date, std::string_view pattern) {
     if (pattern.empty()) return generalDate(date);
+    checkedDate(date.serial());
     const Regional& reg = regional();
     std::string out;
     bool afterHour = false;
@@ -221,8 +222,9 @@ std::string Format(const Variant& value, std::string_view pattern) {
     if (value.isNull() || value.isEmpty()) return {};
     if (pattern.empty()) return value.str();
     if (hasDateTokens(pattern)) {
-        if (value.kind() == Kind::Text && !IsDate(value) && !value.isNumeric()) return value.str();
-        return FormatDate(value.toDate(), pattern);
+        if (IsDate(value)) return FormatDate(value.toDate(), pattern);
+        if (value.isNumeric()) return FormatDate(checkedDate(value.toDouble()), pattern);
+        return value.str();
     }
     if (value.kind() == Kind::Date) return FormatNumber(value.toDate().serial(), pattern);
     if (value.isNumeric()) return FormatNumber(value.toDouble(), pattern);
