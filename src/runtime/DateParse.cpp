@@ -31,45 +31,81 @@ bool startsWithNoCase(std::string_view text, size_t at, std::string_view word) {
 }
 
 // Splits the text into its date numbers, time numbers and AM/PM mark; nullopt when any other
-// character stands in it.
-std::optional<Tokens> tokenize(std::string_view text) {
-    Tokens tokens;
-    size_t i = 0;
-    bool inTime = false;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            Number n{0, 0};
-            while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-                if (n.digits++ > 8) return std::nullopt;
-                n.value = n.value * 10 + (text[i++] - '0');
-            }
-            const bool colonFollows = i < text.size() && text[i] == ':';
-            if (colonFollows || inTime) {
-                if (!inTime && !tokens.time.empty()) return std::nullopt;
-                tokens.time.push_back(n);
-                inTime = colonFollows;
-                if (colonFollows) ++i;
-            } else {
-                tokens.date.push_back(n);
-            }
-        } else if (std::strchr("/-.,", c) && !inTime) {
-            ++i;
-        } else if (c == ' ' || c == '\t') {
-            inTime = false;
-            ++i;
-        } else if (startsWithNoCase(text, i, "AM") || startsWithNoCase(text, i, "PM")) {
-            tokens.meridiem = std::toupper(static_cast<unsigned char>(c)) == 'A' ? 1 : 2;
-            i += 2;
-        } else if (startsWith(text, i, "上午") || startsWith(text, i, "下午")) {
-            tokens.meridiem = startsWith(text, i, "上午") ? 1 : 2;
-            i += std::strlen("上午");
-        } else {
-            return std::nullopt;
-        }
+// character stands in it, or when a date separator stands at either end of the date, next to
+// another one, or more than twice.
+class Tokenizer {
+  public:
+    explicit Tokenizer(std::string_view text) : text_(text) {}
+
+    std::optional<Tokens> run() {
+        while (i_ < text_.size())
+            if (!step()) return std::nullopt;
+        if (openSeparator_) return std::nullopt;
+        return tokens_;
     }
-    return tokens;
-}
+
+  private:
+    bool step() {
+        const char c = text_[i_];
+        if (std::isdigit(static_cast<unsigned char>(c))) return number();
+        if (std::strchr("/-.,", c) && !inTime_) return separator();
+        if (c == ' ' || c == '\t') {
+            inTime_ = false;
+            ++i_;
+            return true;
+        }
+        if (startsWithNoCase(text_, i_, "AM") || startsWithNoCase(text_, i_, "PM"))
+            return meridiem(std::toupper(static_cast<unsigned char>(c)) == 'A' ? 1 : 2, 2);
+        if (startsWith(text_, i_, "上午") || startsWith(text_, i_, "下午"))
+            return meridiem(startsWith(text_, i_, "上午") ? 1 : 2, std::strlen("上午"));
+        return false;
+    }
+
+    bool number() {
+        Number n{0, 0};
+        while (i_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[i_]))) {
+            if (n.digits++ > 8) return false;
+            n.value = n.value * 10 + (text_[i_++] - '0');
+        }
+        const bool colonFollows = i_ < text_.size() && text_[i_] == ':';
+        if (colonFollows || inTime_) {
+            if (openSeparator_) return false;
+            if (!inTime_ && !tokens_.time.empty()) return false;
+            tokens_.time.push_back(n);
+            inTime_ = colonFollows;
+            if (colonFollows) ++i_;
+            afterDateNumber_ = false;
+        } else {
+            tokens_.date.push_back(n);
+            openSeparator_ = false;
+            afterDateNumber_ = true;
+        }
+        return true;
+    }
+
+    bool separator() {
+        if (!afterDateNumber_ || openSeparator_ || ++separators_ > 2) return false;
+        openSeparator_ = true;
+        ++i_;
+        return true;
+    }
+
+    bool meridiem(int which, size_t length) {
+        if (openSeparator_) return false;
+        tokens_.meridiem = which;
+        afterDateNumber_ = false;
+        i_ += length;
+        return true;
+    }
+
+    std::string_view text_;
+    size_t i_ = 0;
+    Tokens tokens_;
+    bool inTime_ = false;
+    bool afterDateNumber_ = false;  // a date separator may follow
+    bool openSeparator_ = false;    // a date separator still waits for its next number
+    int separators_ = 0;
+};
 
 int windowYear(const Number& n) {
     if (n.digits > 2) return n.value;
@@ -134,7 +170,7 @@ std::optional<double> timeFraction(const Tokens& tokens) {
 }  // namespace
 
 std::optional<VbDate> parseDate(std::string_view text, DateOrder order) {
-    const auto tokens = tokenize(text);
+    const auto tokens = Tokenizer(text).run();
     if (!tokens) return std::nullopt;
     const auto fraction = timeFraction(*tokens);
     if (!fraction) return std::nullopt;

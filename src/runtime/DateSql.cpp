@@ -77,9 +77,9 @@ std::string DBDateSave(const Variant& text) {
         };
         if (gCalendar == "CC/MM/DD") {
             if (Len(raw) != 8) return std::string();
-            const auto year = static_cast<int64_t>(Val(Left(trimmed, 2))) + 1911;
-            return ifDate(std::to_string(year) + "/" + Mid(trimmed, 4, 2) + "/" +
-                          Right(trimmed, 2));
+            // The year keeps any fraction, so ".5/03/05" gives the no-date "1911.5/03/05".
+            const std::string year = doubleText(Val(Left(trimmed, 2)) + 1911);
+            return ifDate(year + "/" + Mid(trimmed, 4, 2) + "/" + Right(trimmed, 2));
         }
         if (gCalendar == "YYYY/MM/DD") return Len(raw) == 10 ? ifDate(trimmed) : std::string();
         return ifDate("20" + trimmed);

@@ -6,7 +6,8 @@ namespace tv {
 
 bool FileExists(std::string_view path) {
     try {
-        if (path.empty()) return false;
+        // "a.txt/" names a folder, which a file is not, whatever the system makes of it.
+        if (path.empty() || path.back() == '/' || path.back() == '\\') return false;
         std::error_code ec;
         const auto status = std::filesystem::status(mapPath(path), ec);
         return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);

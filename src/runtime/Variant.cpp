@@ -68,6 +68,11 @@ std::optional<double> parseNumber(std::string_view text) {
 
 }  // namespace
 
+VbDate checkedDate(double serial) {
+    if (!VbDate::inRange(serial)) raise(err::kOverflow);
+    return VbDate(serial);
+}
+
 Currency Currency::fromDouble(double value) {
     return Currency{static_cast<int64_t>(std::llround(value * 10000.0))};
 }
@@ -181,14 +186,13 @@ VbDate Variant::toDate() const {
             return std::get<VbDate>(value_);
         case Kind::Text:
             if (auto date = parseDate(textRef())) return *date;
-            if (auto number = parseNumber(textRef())) return VbDate(*number);
             mismatch();
         case Kind::Null:
             raise(err::kInvalidNull);
         case Kind::Bytes:
             mismatch();
         default:
-            return VbDate(toDouble());
+            return checkedDate(toDouble());
     }
 }
 

@@ -54,7 +54,8 @@ class Variant {
     // The text that `value & ""` gives: Null and Empty give "".
     std::string text() const;
     // CDbl, CLng (banker's rounding), CBool, CDate, CCur; a text that is no number or date
-    // raises 13, Null raises 94, Empty counts as 0.
+    // raises 13 (CDate reads date texts only, never digits alone), Null raises 94, Empty counts
+    // as 0; a number outside the date range raises 6 in CDate.
     double toDouble() const;
     int64_t toLong() const;
     bool toBool() const;
@@ -93,8 +94,12 @@ bool IsDate(const Variant& value);
 enum class DateOrder { YMD, MDY };
 
 // Reads a date text the way CDate does (two-digit years 0–29 → 20xx, 30–99 → 19xx;
-// a time alone gives 1899-12-30 with that time).
+// a time alone gives 1899-12-30 with that time). Digits alone, years outside 100–9999, a date
+// separator at either end or next to another, and more than two of them are no date.
 std::optional<VbDate> parseDate(std::string_view text, DateOrder order = DateOrder::YMD);
+
+// The date of a serial; a serial outside the years 100–9999 raises 6 as CDate does.
+VbDate checkedDate(double serial);
 
 // Banker's rounding as CLng and CInt do it.
 int64_t roundBankers(double value);

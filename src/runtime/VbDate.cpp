@@ -68,6 +68,11 @@ int VbDate::daysInMonth(int year, int month) {
     return month == 2 && leap ? 29 : kDays[(month - 1) % 12];
 }
 
+bool VbDate::inRange(double serial) {
+    // 100-01-01 and the day after 9999-12-31.
+    return serial > -657435.0 && serial < 2958466.0;
+}
+
 VbDate::Parts VbDate::parts() const {
     double whole = std::trunc(serial_);
     int64_t seconds = std::llround(std::fabs(serial_ - whole) * 86400.0);

@@ -36,6 +36,8 @@ class VbDate {
     VbDate addMonths(int months) const;
 
     static int daysInMonth(int year, int month);
+    // Whether a serial lies in the years 100–9999, the only dates the run time holds.
+    static bool inRange(double serial);
 
     auto operator<=>(const VbDate&) const = default;
 

@@ -1,7 +1,9 @@
 #include "util/ByteArrays.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <new>
 
 #include "runtime/Cp950.h"
 #include "runtime/Globals.h"
@@ -52,29 +54,47 @@ std::string hexRendering(const Bytes& bytes, int perLine) {
     return out;
 }
 
-// The CP950 codes of a text's characters: one byte, or lead byte × 256 + trail byte.
+// Scrambled codes that are no CP950 character are carried by characters of plane 15's private
+// use area, which CP950 never maps, so that unscrambling finds every code again.
+constexpr char32_t kCodeCarrier = 0xF0000;
+
+std::string utf8Of(char32_t code) {
+    if (code < 0x80) return std::string(1, static_cast<char>(code));
+    static constexpr unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
+    const int extra = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+    std::string out(1, static_cast<char>(kLead[extra] | (code >> (6 * extra))));
+    for (int shift = 6 * (extra - 1); shift >= 0; shift -= 6)
+        out += static_cast<char>(0x80 | ((code >> shift) & 0x3F));
+    return out;
+}
+
+// The ANSI code of each character: one byte, or lead byte × 256 + trail byte.
 std::vector<uint16_t> ansiCodes(std::string_view text) {
-    const std::string bytes = toCp950(text);
     std::vector<uint16_t> codes;
-    for (size_t at = 0; at < bytes.size(); ++at) {
-        const auto lead = static_cast<unsigned char>(bytes[at]);
-        if (lead >= 0x81 && lead <= 0xFE && at + 1 < bytes.size())
-            codes.push_back(
-                static_cast<uint16_t>(lead << 8 | static_cast<unsigned char>(bytes[++at])));
-        else
-            codes.push_back(lead);
+    for (size_t at = 0; at < text.size();) {
+        const size_t start = at;
+        const char32_t code = nextCodePoint(text, at);
+        if (code >= kCodeCarrier && code <= kCodeCarrier + 0xFFFF) {
+            codes.push_back(static_cast<uint16_t>(code - kCodeCarrier));
+            continue;
+        }
+        const std::string bytes = toCp950(text.substr(start, at - start));
+        const auto lead = static_cast<unsigned char>(bytes[0]);
+        codes.push_back(bytes.size() == 2 ? static_cast<uint16_t>(
+                                                lead << 8 | static_cast<unsigned char>(bytes[1]))
+                                          : lead);
     }
     return codes;
 }
 
-// The character of a CP950 code; 5 when the code is none.
+// The character of an ANSI code: the CP950 character when there is one, else its carrier.
 std::string characterOf(uint16_t code) {
     std::string bytes;
     if (code > 0xFF) bytes += static_cast<char>(code >> 8);
     bytes += static_cast<char>(code & 0xFF);
     std::string text = fromCp950(bytes);
-    if (toCp950(text) != bytes) raise(err::kInvalidCall);
-    return text;
+    if (charLength(text) == 1 && toCp950(text) == bytes) return text;
+    return utf8Of(kCodeCarrier + code);
 }
 
 std::string scramble(std::string_view text, std::string_view key) {
@@ -95,6 +115,22 @@ std::string hexDigits(const Bytes& bytes) {
         out += pair;
     }
     return out;
+}
+
+// CLng: a number outside the 32-bit range raises 6.
+int32_t longOf(const Variant& value) {
+    const int64_t number = value.toLong();
+    if (number < INT32_MIN || number > INT32_MAX) raise(err::kOverflow);
+    return static_cast<int32_t>(number);
+}
+
+// ReDim Preserve: memory the system cannot give is the run time's error 7.
+void grow(Bytes& target, size_t size) {
+    try {
+        target.resize(size, 0);
+    } catch (const std::bad_alloc&) {
+        raise(err::kOutOfMemory);
+    }
 }
 
 }  // namespace
@@ -129,12 +165,15 @@ bool BArrayAppend(const Bytes& source, Bytes& target, std::optional<long> count)
 
 bool BArrayMove(const Bytes& source, Bytes& target, const Variant& offset) {
     int64_t at = 0;
-    if (!guardedRun("BArrayMove", [&] { at = offset.isEmpty() ? 0 : offset.toLong(); }))
+    if (!guardedRun("BArrayMove", [&] { at = longOf(offset.isEmpty() ? Variant(0) : offset); }))
         return false;
     if (source.empty()) return false;
+    // The target's upper bound is a Long too.
+    const int64_t last = at + static_cast<int64_t>(source.size()) - 1;
+    if (!guardedRun("BArrayMove", [&] { longOf(Variant(last)); })) return false;
     if (at < 0) raise(err::kSubscript);
-    const size_t end = static_cast<size_t>(at) + source.size();
-    if (target.size() < end) target.resize(end, 0);
+    const auto end = static_cast<size_t>(last) + 1;
+    if (target.size() < end) grow(target, end);
     std::copy(source.begin(), source.end(), target.begin() + at);
     return true;
 }

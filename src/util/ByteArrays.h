@@ -19,7 +19,8 @@ bool BArrayCopy(const Bytes& source, Bytes& target, std::optional<long> count = 
 // Appends up to count elements of the source; an empty source raises 9.
 bool BArrayAppend(const Bytes& source, Bytes& target, std::optional<long> count = std::nullopt);
 // Places the source at the offset (a number, default 0), growing the target as needed; false for
-// an empty source.
+// an empty source. An offset, or a target upper bound, outside the 32-bit range is reported and
+// gives false; memory the system cannot give raises 7.
 bool BArrayMove(const Bytes& source, Bytes& target, const Variant& offset = Variant());
 
 // "." and two hex digits and a blank per byte, a new line (CR LF) every `perLine` bytes.
@@ -29,8 +30,8 @@ std::string HexDumpA(const Bytes& bytes, int perLine = 10);
 std::string HexOut(const Variant& text);
 
 // Exclusive-or of each character's CP950 code with the key's, the key repeated; applied twice
-// it gives the text back. A result that is no CP950 character, or an empty key, is reported and
-// gives "".
+// it gives the text back for every CP950 text. A scrambled code that is no CP950 character
+// becomes a private-use character standing for that code. An empty key is reported and gives "".
 std::string Encrypt(std::string_view text, std::string_view key);
 // The stored form of a password: HexOut of Encrypt under the framework key; "" on failure.
 std::string PwdCode(std::string_view text);

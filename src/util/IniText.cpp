@@ -76,8 +76,14 @@ bool IniText::canHold(std::string_view section, std::string_view key,
     if (breaksLine(section) || breaksLine(key) || breaksLine(value)) return false;
     if (key.empty() || key.front() == ';' || key.front() == '[') return false;
     if (key.find('=') != std::string_view::npos) return false;
-    const std::string header = "[" + std::string(section);
-    return sectionName(header)->size() == trimBlanks(section).size();
+    return holdsSection(section);
+}
+
+// Whether the header written for the name reads back as that name: a "]" in it, or a lone CP950
+// lead byte at its end that would swallow the closing "]", makes another name.
+bool IniText::holdsSection(std::string_view section) const {
+    const std::string header = "[" + std::string(section) + "]";
+    return sectionName(header) == trimBlanks(section);
 }
 
 std::optional<IniText::Range> IniText::findSection(std::string_view section) const {
@@ -114,13 +120,16 @@ void IniText::insertLine(size_t at, std::string text) {
 }
 
 void IniText::addSection(std::string_view section) {
-    if (!findSection(section)) insertLine(lines_.size(), "[" + std::string(section) + "]");
+    if (holdsSection(section) && !findSection(section))
+        insertLine(lines_.size(), "[" + std::string(section) + "]");
 }
 
 void IniText::set(std::string_view section, std::string_view key, std::string_view value) {
     std::string line = std::string(trimBlanks(key)) + "=" + std::string(value);
     addSection(section);
-    const Range range = *findSection(section);
+    const auto found = findSection(section);
+    if (!found) return;
+    const Range range = *found;
     if (const auto at = findKey(range, key)) {
         lines_[*at].text = std::move(line);
         return;

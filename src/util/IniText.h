@@ -24,7 +24,7 @@ class IniText {
     // "=" or a leading ";" or "[" in the key, "]" in the section name, an empty key).
     bool canHold(std::string_view section, std::string_view key, std::string_view value) const;
     // Replaces the first matching key, or adds it at the end of the section; a missing section
-    // is added at the end of the file.
+    // is added at the end of the file. A section name no header can hold changes nothing.
     void set(std::string_view section, std::string_view key, std::string_view value);
     // Removes the first matching key; false when there was none.
     bool erase(std::string_view section, std::string_view key);
@@ -45,6 +45,7 @@ class IniText {
     };
 
     bool isLeadByte(std::string_view text, size_t at) const;
+    bool holdsSection(std::string_view section) const;
     std::optional<std::string_view> sectionName(std::string_view line) const;
     std::optional<Range> findSection(std::string_view section) const;
     std::optional<size_t> findKey(const Range& range, std::string_view key) const;

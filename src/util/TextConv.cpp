@@ -142,9 +142,8 @@ std::string ROCToDate(const Variant& text) {
     ignoreErrors([&] {
         const std::string value = text.str();
         if (charLength(value) != 8) return;
-        const int64_t year = Variant(charMid(value, 1, 2)).toLong() + 1911;
-        const std::string date =
-            std::to_string(year) + "/" + charMid(value, 4, 2) + "/" + charMid(value, 7, 2);
+        const std::string year = doubleText(Variant(charMid(value, 1, 2)).toDouble() + 1911);
+        const std::string date = year + "/" + charMid(value, 4, 2) + "/" + charMid(value, 7, 2);
         if (IsDate(Variant(date))) result = date;
     });
     return result;

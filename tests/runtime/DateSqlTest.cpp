@@ -25,6 +25,8 @@ TEST_F(DateSqlTest, DBDateDispByFormatName) {
         {kMarch5, "CC/MM/DD", "113/03/05"},
         {kMarch5, "YYYY/MM/DD", "2024/03/05"},
         {kMarch5, "YY/MM/DD", "24/03/05"},
+        {Variant(VbDate::fromParts(2005, 3, 15)), "YY/MM/DD", "05/03/15"},
+        {Variant(VbDate::fromParts(2000, 1, 2)), "YY/MM/DD", "00/01/02"},
         {kMarch5, "yyyy-mm-dd hh:nn", "2024-03-05 00:00"},  // the time is dropped
         {Variant("2024/3/5 13:00"), "YYYY/MM/DD", "2024/03/05"},
         {Variant("not a date"), "YYYY/MM/DD", ""},
@@ -52,6 +54,17 @@ TEST_F(DateSqlTest, DBDateSaveByCalendar) {
         {"CC/MM/DD", "94/03/15", "2005/03/15"},
         {"CC/MM/DD", "094/03/15", ""},
         {"CC/MM/DD", "94/02/30", ""},
+        {"CC/MM/DD", "94/3/15 ", ""},   // "2005/3//15"
+        {"CC/MM/DD", ".5/03/05", ""},   // "1911.5/03/05"
+        {"CC/MM/DD", "94/03/15 ", ""},  // nine characters
+        {"CC/MM/DD", "94/03/1", ""},    // seven characters
+        {"CC/MM/DD", " 94/03/15", ""},
+        {"CC/MM/DD", "00/01/01", "1911/01/01"},
+        {"CC/MM/DD", "94年03月15", "2005/03/15"},  // eight characters, not bytes
+        {"YYYY/MM/DD", " 2024/3/5 ", "2024/3/5"},
+        {"YYYY/MM/DD", "2024/03/05 ", ""},
+        {"YYYY/MM/DD", "/2024/3/05", ""},
+        {"YYYY/MM/DD", "20240305  ", ""},
         {"YYYY/MM/DD", "2024/03/05", "2024/03/05"},
         {"YYYY/MM/DD", "2024/3/5", ""},
         {"YYYY/MM/DD", "2024/13/05", ""},
@@ -102,6 +115,8 @@ TEST_F(DateSqlTest, RocDates) {
     EXPECT_EQ(ROCDate12(kMarch5), "113年03月05日");
     EXPECT_EQ(ROCDate12(Variant::Null()), "  年  月  日");
     EXPECT_EQ(ROCSDate(), "1130305");  // now
+    EXPECT_EQ(ROCDate12(), "113年03月05日");
+    EXPECT_EQ(ROCDate8(), "113/03/05");
     EXPECT_TRUE(host_.boxes.empty());
     EXPECT_EQ(ROCDate8("no date"), "");
     ASSERT_EQ(host_.boxes.size(), 1u);

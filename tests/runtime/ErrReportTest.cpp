@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "runtime/Cp950.h"
 #include "runtime/ErrReport.h"
 #include "runtime/Globals.h"
@@ -34,6 +37,29 @@ TEST_F(ErrReportTest, ShowErrMsgBuildsTheFourLineMessage) {
     EXPECT_EQ(host_.boxes[0].title, "Torvane");
     EXPECT_EQ(host_.beeps, 1);
     EXPECT_EQ(host_.mousePointer(), MousePointer::Default);
+}
+
+// The record is in the log before the box waits for the user, so a session killed at the box
+// still leaves it.
+TEST_F(ErrReportTest, TheLogIsWrittenBeforeTheBoxShows) {
+    struct LogReadingHost : ScriptedHost {
+        std::string path;
+        std::vector<std::string> logAtBox;
+        int msgBox(const std::string& prompt, int style, const std::string& title) override {
+            logAtBox.push_back(std::filesystem::exists(path) ? test::readFile(path) : "");
+            return ScriptedHost::msgBox(prompt, style, title);
+        }
+    } reading;
+    reading.path = (temp_ / "prog.ERR").string();
+    gErrFile = reading.path;
+    setHost(&reading);
+    failWith(13, "Type mismatch");
+    ShowErrMsg("QuotDate");
+    AskErrMsg("ConnectSQL");
+    setHost(&host_);
+    ASSERT_EQ(reading.boxes.size(), 2u);
+    EXPECT_NE(reading.logAtBox[0].find(toCp950("處理程序: (QuotDate)")), std::string::npos);
+    EXPECT_NE(reading.logAtBox[1].find(toCp950("處理程序: (ConnectSQL)")), std::string::npos);
 }
 
 TEST_F(ErrReportTest, NegativeNumbersCarryTheirSignInPlaceOfTheBlank) {

@@ -119,6 +119,30 @@ TEST_F(VariantTest, ReadsDatesLikeCDate) {
         {"abc", std::nullopt},
         {"25:00", std::nullopt},
         {"2024/3/5x", std::nullopt},
+        {" 2024/3/5 ", VbDate::fromParts(2024, 3, 5)},
+        {"2024 3 5", VbDate::fromParts(2024, 3, 5)},
+        {"2024 / 3 / 5", VbDate::fromParts(2024, 3, 5)},
+        {"2024/3", VbDate::fromParts(2024, 3, 1)},
+        // Separators at either end, in runs or more than two, and digits alone are no date.
+        {"2024//3/5", std::nullopt},
+        {"2024/ /3/5", std::nullopt},
+        {"/2024/3/5", std::nullopt},
+        {"2024/3/5/", std::nullopt},
+        {"2024/3/5/ 13:05", std::nullopt},
+        {"2024--3-5", std::nullopt},
+        {"1920//2/29", std::nullopt},
+        {"2005/3//15", std::nullopt},
+        {"1911.5/03/05", std::nullopt},
+        {"2024/3/5/6", std::nullopt},
+        {"20240302", std::nullopt},
+        {"45356", std::nullopt},
+        {"2024/13/45", std::nullopt},
+        {"99/1/1 PM", std::nullopt},
+        // Years outside 100–9999.
+        {"0099/1/1", std::nullopt},
+        {"10000/1/1", std::nullopt},
+        {"100/1/1", VbDate::fromParts(100, 1, 1)},
+        {"9999/12/31 23:59:59", VbDate::fromParts(9999, 12, 31, 23, 59, 59)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parseDate(c.text), c.date) << c.text;
@@ -129,6 +153,29 @@ TEST_F(VariantTest, ReadsDatesLikeCDate) {
     EXPECT_TRUE(IsDate(Variant(VbDate::fromParts(2024, 3, 5))));
     EXPECT_FALSE(IsDate(Variant(45000.0)));
     EXPECT_FALSE(IsDate(Variant::Null()));
+}
+
+TEST_F(VariantTest, CDateRefusesWhatIsNoDate) {
+    const struct {
+        Variant value;
+        int number;
+    } cases[] = {
+        {Variant("20240302"), 13},  {Variant("45356"), 13},     {Variant("2024/13/45"), 13},
+        {Variant("/2024/3/5"), 13}, {Variant(3000000.0), 6},    {Variant(1e20), 6},
+        {Variant(-657435.0), 6},    {Variant(std::nan("")), 6}, {Variant(int64_t{2958466}), 6},
+        {Variant::Null(), 94},      {Variant(Bytes{0x31}), 13},
+    };
+    for (const auto& c : cases) {
+        try {
+            (void)c.value.toDate();
+            ADD_FAILURE() << c.value.text();
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.number(), c.number) << c.value.text();
+        }
+    }
+    EXPECT_EQ(Variant(45356.5).toDate(), VbDate::fromParts(2024, 3, 5, 12));
+    EXPECT_EQ(Variant(2958465.99).toDate().year(), 9999);
+    EXPECT_EQ(Variant(-657434.0).toDate(), VbDate::fromParts(100, 1, 1));
 }
 
 }  // namespace

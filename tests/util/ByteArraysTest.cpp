@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "runtime/Cp950.h"
 #include "runtime/Globals.h"
 #include "runtime/VbError.h"
 #include "support/TestSupport.h"
@@ -64,6 +65,23 @@ TEST_F(ByteArraysTest, MovePlacesAtTheOffset) {
     EXPECT_EQ(target.size(), 8u);
 }
 
+// Offsets and upper bounds are Longs: beyond them the move is reported, nothing is allocated.
+TEST_F(ByteArraysTest, BArrayMoveHoldsToThirtyTwoBits) {
+    const Variant refused[] = {Variant(3e9), Variant(int64_t{2147483648}), Variant("2147483648"),
+                               Variant(int64_t{2147483647}), Variant(-3e9)};
+    for (const Variant& offset : refused) {
+        Bytes target{1, 2};
+        EXPECT_FALSE(BArrayMove(Bytes{5, 6}, target, offset)) << offset.text();
+        EXPECT_EQ(target, (Bytes{1, 2}));
+    }
+    EXPECT_EQ(host_.boxes.size(), std::size(refused));
+    for (const auto& box : host_.boxes)
+        EXPECT_NE(box.prompt.find("(BArrayMove)"), std::string::npos);
+    Bytes target;
+    EXPECT_TRUE(BArrayMove(Bytes{5}, target, int64_t{3}));
+    EXPECT_EQ(target, (Bytes{0, 0, 0, 5}));
+}
+
 TEST_F(ByteArraysTest, HexRenderings) {
     const struct {
         std::string got, expected;
@@ -96,7 +114,7 @@ TEST_F(ByteArraysTest, EncryptTwiceGivesTheTextBack) {
                  {"門市", "A"}};
     for (const auto& c : cases) {
         const std::string once = Encrypt(c.text, c.key);
-        EXPECT_EQ(once.size(), std::string(c.text).size()) << c.text;
+        EXPECT_EQ(charLength(once), charLength(c.text)) << c.text;
         if (*c.text) {
             EXPECT_NE(once, c.text);
         }
@@ -107,12 +125,42 @@ TEST_F(ByteArraysTest, EncryptTwiceGivesTheTextBack) {
     EXPECT_TRUE(host_.boxes.empty());
 }
 
-TEST_F(ByteArraysTest, EncryptReportsWhatItCannotScramble) {
+TEST_F(ByteArraysTest, EncryptReportsAnEmptyKey) {
     EXPECT_EQ(Encrypt("text", ""), "");
-    // 門 is 0xAAF9, and 0xAAF9 ^ "Y" (0x59) = 0xAAA0 is no character.
-    EXPECT_EQ(Encrypt("門", "Y"), "");
-    ASSERT_EQ(host_.boxes.size(), 2u);
+    ASSERT_EQ(host_.boxes.size(), 1u);
     EXPECT_NE(host_.boxes[0].prompt.find("(Encrypt)"), std::string::npos);
+}
+
+TEST_F(ByteArraysTest, EncryptCyclesTheKey) {
+    EXPECT_EQ(Encrypt("AAAAAAA", "\x01\x02\x03"), "@CB@CB@");
+    // A double-byte key character changes the whole code of a single-byte one.
+    EXPECT_EQ(Encrypt("AA", "門A"), Encrypt("A", "門") + std::string(1, '\0'));
+}
+
+// Every CP950 character (single bytes and every lead/trail pair that is a character) at every
+// position of the six-character key: the scrambled text differs, and unscrambles to the start.
+TEST_F(ByteArraysTest, EncryptRoundTripsEveryCp950CharacterAtEveryKeyPosition) {
+    std::string all;
+    size_t count = 0;
+    const auto add = [&](const std::string& bytes) {
+        const std::string text = fromCp950(bytes);
+        if (charLength(text) != 1 || toCp950(text) != bytes) return;
+        all += text;
+        ++count;
+    };
+    for (int byte = 1; byte < 0x80; ++byte) add(std::string(1, static_cast<char>(byte)));
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+        for (int trail = 0x40; trail <= 0xFE; ++trail)
+            add({static_cast<char>(lead), static_cast<char>(trail)});
+    ASSERT_GT(count, 13000u);
+    const std::string key = frameworkKey();
+    for (size_t shift = 0; shift < key.size(); ++shift) {
+        const std::string text = std::string(shift, 'x') + all;
+        const std::string once = Encrypt(text, key);
+        ASSERT_EQ(charLength(once), charLength(text));
+        EXPECT_EQ(Encrypt(once, key), text) << "key position " << shift;
+    }
+    EXPECT_TRUE(host_.boxes.empty());
 }
 
 TEST_F(ByteArraysTest, PwdCodeUsesTheFrameworkKey) {
@@ -126,7 +174,13 @@ TEST_F(ByteArraysTest, PwdCodeUsesTheFrameworkKey) {
     EXPECT_EQ(PwdCode("ab"), HexOut(Encrypt("ab", "SiteKey")));
     EXPECT_EQ(PwdCode("ab"), "32000B00");
     WriteINI(gParamINI, "PARAM", "PwdKey", "Y");
-    EXPECT_EQ(PwdCode("門"), "");
+    // 0xAAF9 ^ 0x59 = 0xAAA0 is no character: its private-use carrier U+FAAA0 is stored.
+    EXPECT_EQ(PwdCode("門"), "AADBA0DE");
+    EXPECT_EQ(Encrypt(Encrypt("門", "Y"), "Y"), "門");
+    WriteINI(gParamINI, "PARAM", "PwdKey", "");
+    EXPECT_NE(PwdCode("密碼"), "");
+    EXPECT_NE(PwdCode("秘密"), "");
+    EXPECT_NE(PwdCode("密碼"), PwdCode("秘密"));
     EXPECT_TRUE(host_.boxes.empty());
 }
 

@@ -3,6 +3,7 @@
 #include "runtime/Cp950.h"
 #include "support/TestSupport.h"
 #include "util/Ini.h"
+#include "util/IniText.h"
 #include "util/PathMap.h"
 
 namespace tv {
@@ -122,6 +123,24 @@ TEST_F(IniTest, WriteRefusesTextThatWouldAddLines) {
     WriteINI((temp_ / "missing" / "X.INI").string(), "PARAM", "Key", "y");
     EXPECT_FALSE(std::filesystem::exists(temp_ / "missing"));
     EXPECT_TRUE(host_.boxes.empty());
+}
+
+// A lone CP950 lead byte at the end of a section name swallows the "]" of its header: such a
+// name is refused and changes nothing, wherever the byte stands and whatever the file holds.
+TEST_F(IniTest, SectionNamesEndingInALeadByteChangeNothing) {
+    for (const std::string before : {"", "[PARAM]\r\nA=1\r\n", "[ab\xA4]\r\nA=1\r\n"}) {
+        for (const std::string section : {"ab\xA4", "\xA4", "\xA4\xA4\xA4"}) {
+            IniText ini(before, IniText::Encoding::Cp950);
+            EXPECT_FALSE(ini.canHold(section, "Key", "v"));
+            ini.set(section, "Key", "v");
+            ini.addSection(section);
+            EXPECT_EQ(ini.bytes(), before);
+            EXPECT_EQ(ini.value(section, "Key"), std::nullopt);
+        }
+    }
+    IniText ini("", IniText::Encoding::Cp950);
+    ini.set("\xA4\xA4", "Key", "v");  // a whole double-byte character
+    EXPECT_EQ(ini.value("\xA4\xA4", "Key"), "v");
 }
 
 }  // namespace

@@ -46,6 +46,10 @@ TEST_F(PathMapTest, FileExistsOnlyForFiles) {
     EXPECT_FALSE(FileExists("C:\\"));
     EXPECT_FALSE(FileExists("C:\\missing.txt"));
     EXPECT_FALSE(FileExists(""));
+    // A path ending in a separator names a folder, never the file of that name.
+    for (const std::string& path :
+         {std::string("C:\\a.txt\\"), std::string("C:\\a.txt/"), (temp_ / "A.TXT").string() + "/"})
+        EXPECT_FALSE(FileExists(path)) << path;
 }
 
 }  // namespace
