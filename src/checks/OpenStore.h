@@ -12,4 +12,7 @@ enum class OpenStoreResult { Opened, NotFound, ConnectFailed };
 // for the caller to tell is the result.
 OpenStoreResult openStoreDatabase(const std::string& path);
 
+// Whether the path names the store database that is open on gConn, however it is spelled.
+bool isOpenStoreFile(const std::string& path);
+
 }  // namespace tv

@@ -15,6 +15,8 @@
 #include "runtime/Globals.h"
 #include "runtime/Guard.h"
 #include "runtime/Host.h"
+#include "ui/ElasticPanel.h"
+#include "ui/LongWork.h"
 #include "ui/Twips.h"
 #include "ui/VsPrinter.h"
 #include "ui_frmPrint.h"
@@ -276,6 +278,19 @@ bool frmPrint::printerSetUp() {
     return false;
 }
 
+// A long print shows its progress on the toolbar and stops on Esc; a stopped print to a PDF
+// file leaves no file behind.
+void frmPrint::printPages(int fromPage, int toPage) {
+    ElasticPanel& panel = *ui_->elaProgress;
+    panel.show();
+    struct Hide {
+        ElasticPanel& panel;
+        ~Hide() { panel.hide(); }
+    } hide{panel};
+    LongWork work(panel, QStringLiteral("列印中"));
+    vsp().PrintDoc(false, fromPage, toPage, work);
+}
+
 void frmPrint::cmdFirst_Click() {
     askSteps("cmdFirst_Click", {[&] { vsp().setPreviewPage(1); }});
 }
@@ -301,15 +316,15 @@ void frmPrint::cmdPrintPage_Click() {
     guardedRun("cmdPrintPage_Click", [&] {
         if (!printerSetUp()) return;
         const int page = vsp().PreviewPage();
-        vsp().PrintDoc(false, page, page);
+        printPages(page, page);
     });
 }
 
 void frmPrint::cmdPrint_Click() {
     if (!printerSetUp()) return;
-    askSteps("cmdPrint_Click", {[&] { ui_->cmdPrint->setEnabled(false); },
-                                [] { host().setMousePointer(MousePointer::Hourglass); },
-                                [&] { vsp().PrintDoc(false); }});
+    askSteps("cmdPrint_Click",
+             {[&] { ui_->cmdPrint->setEnabled(false); },
+              [] { host().setMousePointer(MousePointer::Hourglass); }, [&] { printPages(0, 0); }});
     ui_->cmdPrint->setEnabled(true);
     host().setMousePointer(MousePointer::Default);
 }
@@ -317,7 +332,7 @@ void frmPrint::cmdPrint_Click() {
 void frmPrint::cmdSetupPrinter_Click() {
     guardedRun("cmdSetupPrinter_Click", [&] {
         if (vsp().PageCount() == 0) return;
-        if (vsp().PrintDialog(VsPrinter::pdPrinter)) vsp().PrintDoc(false);
+        if (vsp().PrintDialog(VsPrinter::pdPrinter)) printPages(0, 0);
     });
 }
 

@@ -57,6 +57,7 @@ class frmPrint : public QWidget {
     void stampPage(int page, int pages);
     void showNavigation();
     bool printerSetUp();
+    void printPages(int fromPage, int toPage);
 
     void cmdFirst_Click();
     void cmdPrevious_Click();

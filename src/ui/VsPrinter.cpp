@@ -7,10 +7,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <algorithm>
+#include <utility>
 
+#include "checks/OpenStore.h"
 #include "runtime/VbError.h"
 
 namespace tv {
@@ -283,6 +286,7 @@ QPrinter& VsPrinter::printer() {
 }
 
 bool VsPrinter::printerReady() {
+    if (printToPdf_) return true;
     QPrinter& device = printer();
     if (device.outputFormat() == QPrinter::PdfFormat) return !device.outputFileName().isEmpty();
     return !device.printerName().isEmpty() && printerNames().contains(device.printerName());
@@ -290,29 +294,66 @@ bool VsPrinter::printerReady() {
 
 bool VsPrinter::PrintDialog(int type) {
     if (type != pdPrinter) tv::raise(kInvalidValue);
-    if (!printerNames().isEmpty()) return printerDialog(printer(), this);
+    if (!printerNames().isEmpty()) {
+        if (!printerDialog(printer(), this)) return false;
+        printToPdf_ = printer().outputFormat() == QPrinter::PdfFormat;
+        if (printToPdf_) {
+            // The system dialog's "print to file" is a PDF file like any other: it serves this
+            // print only.
+            pdfForNextPrint_ = printer().outputFileName();
+            printer().setOutputFormat(QPrinter::NativeFormat);
+        }
+        return true;
+    }
     const QString path = pdfFileDialog(this);
     if (path.isEmpty()) return false;
-    printer().setOutputFormat(QPrinter::PdfFormat);
-    printer().setOutputFileName(path);
+    printToPdf_ = true;
+    pdfForNextPrint_ = path;
     return true;
 }
 
-void VsPrinter::PrintDoc(bool showDialog, int fromPage, int toPage) {
-    if (PageCount() == 0) return;
-    if (showDialog && !PrintDialog(pdPrinter)) return;
+bool VsPrinter::PrintDoc(bool showDialog, int fromPage, int toPage, Progress& progress) {
+    if (PageCount() == 0) return false;
+    if (showDialog && !PrintDialog(pdPrinter)) return false;
     if (!printerReady()) tv::raise(kPrinterError, "Printer error: no printer is set up");
     const int first = fromPage > 0 ? fromPage : 1;
     const int last = toPage > 0 ? std::min(toPage, PageCount()) : PageCount();
     if (first > last) tv::raise(kInvalidValue, "Invalid page range");
-    print::printPages(printer(), document_, first - 1, last - 1);
+    if (!printToPdf_) return print::printPages(printer(), document_, first - 1, last - 1, progress);
+    QString path = std::exchange(pdfForNextPrint_, {});
+    if (path.isEmpty()) path = pdfFileDialog(this);
+    if (path.isEmpty()) return false;
+    return writePdf(path, first - 1, last - 1, progress);
 }
 
-void VsPrinter::exportPdf(const QString& path) const {
+bool VsPrinter::exportPdf(const QString& path, Progress& progress) const {
     if (PageCount() == 0) tv::raise(kInvalidValue, "The document has no pages");
-    QPdfWriter writer(path);
-    writer.setCreator(QStringLiteral("Torvane"));
-    print::printPages(writer, document_, 0, PageCount() - 1);
+    return writePdf(path, 0, PageCount() - 1, progress);
+}
+
+bool VsPrinter::writePdf(const QString& path, int first, int last, Progress& progress) const {
+    // The store database is no report's target, however the path spells it.
+    if (isOpenStoreFile(path.toStdString()))
+        tv::raise(err::kPathFileAccess,
+                  "Path/File access error: " + path.toStdString() + " is the open store database");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        tv::raise(kPrinterError,
+                  "Printer error: " + path.toStdString() + ": " + file.errorString().toStdString());
+    bool complete = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Torvane"));
+        complete = print::printPages(writer, document_, first, last, progress);
+    }
+    if (!complete) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+        tv::raise(kPrinterError,
+                  "Printer error: " + path.toStdString() + ": " + file.errorString().toStdString());
+    return true;
 }
 
 }  // namespace tv

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/Progress.h"
 #include "ui/VsPrinterPage.h"
 
 class QFontMetricsF;
@@ -108,18 +109,24 @@ class VsPrinter : public QAbstractScrollArea {
     void setZoomMode(int mode);
 
     // Printing. Pages fromPage..toPage (0 = first / last) go to the chosen printer; with the
-    // dialog the user chooses first and nothing is printed when the choice is cancelled.
+    // dialog the user chooses first and nothing is printed when the choice is cancelled. A
+    // print to a PDF file asks for the file each time (the file chosen in the printer dialog
+    // serves the print that follows it), so no earlier file is ever replaced unasked. Returns
+    // false when nothing or not everything was printed because the user cancelled or stopped.
     // Raises error 482 when no printer is set up or the printer fails.
-    void PrintDoc(bool showDialog = false, int fromPage = 0, int toPage = 0);
+    bool PrintDoc(bool showDialog = false, int fromPage = 0, int toPage = 0,
+                  Progress& progress = noProgress());
     // pdPrinter: the system's printer dialog; on a machine without printers, the choice of a
     // PDF file to print to. Returns whether the user confirmed.
     bool PrintDialog(int type);
-    // The printer PrintDoc prints on (its choice stays for later prints).
+    // The system printer PrintDoc prints on (its choice stays for later prints).
     QPrinter& printer();
-    // A system printer or a PDF file is chosen.
+    // A system printer or printing to PDF files is chosen.
     bool printerReady();
-    // The whole document as a PDF file. Raises error 482 when the file cannot be written.
-    void exportPdf(const QString& path) const;
+    // The whole document as a PDF file, written beside the target and put in its place only
+    // when complete; false (the target untouched) when the progress asked to stop. Raises
+    // error 482 when the file cannot be written, error 75 when it is the open store database.
+    bool exportPdf(const QString& path, Progress& progress = noProgress()) const;
 
     const print::Document& document() const { return document_; }
 
@@ -152,6 +159,7 @@ class VsPrinter : public QAbstractScrollArea {
     bool needsBreak(double y, double height, double pageTop) const;
     void printParagraph(const QString& paragraph, int font, const QFontMetricsF& metrics);
 
+    bool writePdf(const QString& path, int first, int last, Progress& progress) const;
     double previewScale() const;
     void updateScrollRange();
 
@@ -172,6 +180,8 @@ class VsPrinter : public QAbstractScrollArea {
     int zoomMode_ = zmWholePage;
 
     std::unique_ptr<QPrinter> printer_;
+    bool printToPdf_ = false;
+    QString pdfForNextPrint_;
 };
 
 }  // namespace tv

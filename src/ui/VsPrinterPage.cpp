@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "runtime/Progress.h"
 #include "runtime/VbError.h"
 
 namespace tv::print {
@@ -31,6 +32,11 @@ class OpPainter {
     void operator()(const LineOp& op) { painter_.drawLine(op.line); }
     void operator()(const FillOp& op) { painter_.fillRect(op.rect, op.color); }
     void operator()(const PictureOp& op) { painter_.drawImage(op.rect, op.image); }
+    void operator()(const DeferredOp& op) {
+        Page drawn;
+        op.content->expand(drawn);
+        for (const PageOp& inner : drawn.ops) std::visit(*this, inner);
+    }
 
   private:
     QPainter& painter_;
@@ -62,6 +68,17 @@ int Document::fontIndex(const QFont& font) {
     return static_cast<int>(fonts.size()) - 1;
 }
 
+Page expanded(const Page& page) {
+    Page out{page.size, {}};
+    for (const PageOp& op : page.ops) {
+        if (const auto* deferred = std::get_if<DeferredOp>(&op))
+            deferred->content->expand(out);
+        else
+            out.ops.push_back(op);
+    }
+    return out;
+}
+
 void paintPage(QPainter& painter, const Document& document, const Page& page) {
     painter.save();
     OpPainter draw(painter, document);
@@ -69,8 +86,10 @@ void paintPage(QPainter& painter, const Document& document, const Page& page) {
     painter.restore();
 }
 
-void printPages(QPagedPaintDevice& device, const Document& document, int first, int last) {
+bool printPages(QPagedPaintDevice& device, const Document& document, int first, int last,
+                Progress& progress) {
     QPainter painter;
+    bool complete = true;
     for (int index = first; index <= last; ++index) {
         const Page& page = document.pages[static_cast<size_t>(index)];
         const QPageLayout layout = layoutOf(page);
@@ -84,8 +103,13 @@ void printPages(QPagedPaintDevice& device, const Document& document, int first, 
         }
         scaleToTwips(painter, device);
         paintPage(painter, document, page);
+        if (!progress.report(static_cast<double>(index - first + 1) / (last - first + 1))) {
+            complete = false;
+            break;
+        }
     }
     if (painter.isActive() && !painter.end()) raise(kPrinterError, "Printer error");
+    return complete;
 }
 
 }  // namespace tv::print

@@ -10,11 +10,16 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <memory>
 #include <variant>
 #include <vector>
 
 class QPainter;
 class QPagedPaintDevice;
+
+namespace tv {
+class Progress;
+}
 
 namespace tv::print {
 
@@ -45,12 +50,30 @@ struct PictureOp {
     QImage image;
 };
 
-using PageOp = std::variant<TextOp, LineOp, FillOp, PictureOp>;
+struct Page;
+
+// Content drawn from a source of its own each time its page is shown or printed, so that a
+// document of thousands of pages does not hold every page's drawing at once.
+class Deferred {
+  public:
+    virtual ~Deferred() = default;
+    // Appends the drawing operations to the page.
+    virtual void expand(Page& page) const = 0;
+};
+
+struct DeferredOp {
+    std::shared_ptr<const Deferred> content;
+};
+
+using PageOp = std::variant<TextOp, LineOp, FillOp, PictureOp, DeferredOp>;
 
 struct Page {
     QSizeF size;  // twips; wider than high for a landscape page
     std::vector<PageOp> ops;
 };
+
+// The page with its deferred content expanded in place.
+Page expanded(const Page& page);
 
 struct Document {
     std::vector<Page> pages;
@@ -64,7 +87,10 @@ struct Document {
 void paintPage(QPainter& painter, const Document& document, const Page& page);
 
 // Prints pages first..last (0-based, inclusive) on a PDF writer or printer, one device page each,
-// with the paper and orientation of each page. Raises error 482 when the device cannot start.
-void printPages(QPagedPaintDevice& device, const Document& document, int first, int last);
+// with the paper and orientation of each page, telling the progress after each page. Returns
+// false when the progress asked to stop (the pages so far are out). Raises error 482 when the
+// device cannot start.
+bool printPages(QPagedPaintDevice& device, const Document& document, int first, int last,
+                Progress& progress);
 
 }  // namespace tv::print

@@ -1,7 +1,10 @@
-// RenderControl: a grid printed as a ruled table, its fixed rows repeated on every page.
+// RenderControl: a grid printed as a ruled table, its fixed rows repeated on every page. The
+// table keeps one compact copy of the grid's cells; each page holds only which rows it shows
+// and draws them when it is shown or printed.
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "grid/FlexGrid.h"
@@ -27,85 +30,192 @@ CellPlace placeOf(FlexAlignment alignment) {
     return {(alignment / 3) / 2.0, (alignment % 3) / 2.0};
 }
 
+struct Column {
+    int index;  // in the grid
+    double left;
+    double width;
+    bool fixed;
+};
+
+// The grid as it stood when rendered: the printed columns' texts and alignments, and the
+// rows' heights (a row of height 0 is hidden).
+class TableCopy {
+  public:
+    TableCopy(const FlexGrid& grid, std::vector<Column> columns, const QFont& font, int fontIndex)
+        : columns_(std::move(columns)),
+          font_(font),
+          fontIndex_(fontIndex),
+          titleRows_(std::clamp(grid.FixedRows(), 0, grid.Rows())),
+          right_(columns_.back().left + columns_.back().width) {
+        const QFontMetricsF metrics(font_);
+        const double defaultHeight = std::ceil(metrics.lineSpacing()) + 2 * kCellPadY;
+        const size_t cells = static_cast<size_t>(grid.Rows()) * columns_.size();
+        cellEnd_.reserve(cells);
+        alignments_.reserve(cells);
+        heights_.reserve(static_cast<size_t>(grid.Rows()));
+        for (int row = 0; row < grid.Rows(); ++row) {
+            const int set = grid.RowHeight(row);
+            heights_.push_back(static_cast<float>(set < 0 ? defaultHeight : set));
+            for (const Column& column : columns_) {
+                const std::string_view text = grid.cellView(row, column.index);
+                pool_.insert(pool_.end(), text.begin(), text.end());
+                cellEnd_.push_back(static_cast<uint32_t>(pool_.size()));
+                alignments_.push_back(
+                    static_cast<int8_t>(grid.displayAlignment(row, column.index)));
+            }
+        }
+        pool_.shrink_to_fit();
+    }
+
+    int rows() const { return static_cast<int>(heights_.size()); }
+    int titleRows() const { return titleRows_; }
+    double heightOf(int row) const { return heights_[static_cast<size_t>(row)]; }
+    double titleHeight() const {
+        double height = 0;
+        for (int row = 0; row < titleRows_; ++row) height += heightOf(row);
+        return height;
+    }
+
+    // One page's share: the title rows, then rows first..end-1, from `top` down.
+    void draw(print::Page& page, double top, int first, int end) const {
+        const QFontMetricsF metrics(font_);
+        double y = top;
+        page.ops.push_back(print::LineOp{QLineF(columns_.front().left, y, right_, y)});
+        for (int row = 0; row < titleRows_; ++row) y = drawRow(page, metrics, row, y);
+        for (int row = first; row < end; ++row) y = drawRow(page, metrics, row, y);
+        if (y <= top) return;
+        for (const Column& column : columns_)
+            page.ops.push_back(print::LineOp{QLineF(column.left, top, column.left, y)});
+        page.ops.push_back(print::LineOp{QLineF(right_, top, right_, y)});
+    }
+
+  private:
+    double drawRow(print::Page& page, const QFontMetricsF& metrics, int row, double y) const {
+        const double height = heightOf(row);
+        if (height <= 0) return y;
+        const bool titleRow = row < titleRows_;
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            const Column& column = columns_[c];
+            if (titleRow || column.fixed)
+                page.ops.push_back(
+                    print::FillOp{QRectF(column.left, y, column.width, height), kFixedBack});
+            drawCell(page, metrics, row, c, y, height);
+        }
+        y += height;
+        page.ops.push_back(print::LineOp{QLineF(columns_.front().left, y, right_, y)});
+        return y;
+    }
+
+    void drawCell(print::Page& page, const QFontMetricsF& metrics, int row, size_t c, double y,
+                  double height) const {
+        const size_t cell = static_cast<size_t>(row) * columns_.size() + c;
+        const size_t begin = cell == 0 ? 0 : cellEnd_[cell - 1];
+        const Column& column = columns_[c];
+        const double room = column.width - 2 * kCellPadX;
+        if (cellEnd_[cell] == begin || room <= 0) return;
+        QString text =
+            QString::fromUtf8(pool_.data() + begin, static_cast<qsizetype>(cellEnd_[cell] - begin));
+        double width = metrics.horizontalAdvance(text);
+        if (width > room) {
+            text = metrics.elidedText(text, Qt::ElideRight, room);
+            width = metrics.horizontalAdvance(text);
+        }
+        const CellPlace place = placeOf(static_cast<FlexAlignment>(alignments_[cell]));
+        const double x = column.left + kCellPadX + (room - width) * place.horizontal;
+        const double top =
+            y + kCellPadY + (height - 2 * kCellPadY - metrics.lineSpacing()) * place.vertical;
+        page.ops.emplace_back(std::in_place_type<print::TextOp>, QPointF(x, top + metrics.ascent()),
+                              std::move(text), fontIndex_);
+    }
+
+    const std::vector<Column> columns_;
+    const QFont font_;
+    const int fontIndex_;
+    const int titleRows_;
+    const double right_;
+    std::vector<char> pool_;
+    std::vector<uint32_t> cellEnd_;
+    std::vector<int8_t> alignments_;
+    std::vector<float> heights_;
+};
+
+class TableSlice : public print::Deferred {
+  public:
+    TableSlice(std::shared_ptr<const TableCopy> table, double top, int first, int end)
+        : table_(std::move(table)), top_(top), first_(first), end_(end) {}
+    void expand(print::Page& page) const override { table_->draw(page, top_, first_, end_); }
+
+  private:
+    std::shared_ptr<const TableCopy> table_;
+    double top_;
+    int first_;
+    int end_;
+};
+
 }  // namespace
 
 class VsPrinter::TableWriter {
   public:
-    TableWriter(VsPrinter& printer, const FlexGrid& grid)
-        : printer_(printer),
-          grid_(grid),
-          font_(printer.currentFont()),
-          metrics_(font_),
-          defaultHeight_(std::ceil(metrics_.lineSpacing()) + 2 * kCellPadY) {}
+    TableWriter(VsPrinter& printer, const FlexGrid& grid) : printer_(printer), grid_(grid) {}
 
     void write() {
         printer_.target();
-        fontIndex_ = printer_.document_.fontIndex(font_);
-        layOutColumns();
+        const QFont font = printer_.currentFont();
+        const int fontIndex = printer_.document_.fontIndex(font);
+        std::vector<Column> columns = layOutColumns();
         y_ = printer_.currentY_;
-        if (!columns_.empty()) writeRows();
+        if (!columns.empty()) {
+            table_ = std::make_shared<const TableCopy>(grid_, std::move(columns), font, fontIndex);
+            paginate();
+        }
         printer_.currentX_ = printer_.marginLeft_;
         printer_.currentY_ = y_;
     }
 
   private:
-    struct Column {
-        int index;
-        double left;
-        double width;
-    };
-
-    int titleRows() const { return std::clamp(grid_.FixedRows(), 0, grid_.Rows()); }
-
     // Hidden columns are left out; a table wider than the margins allow is squeezed to fit.
-    void layOutColumns() {
+    std::vector<Column> layOutColumns() const {
+        std::vector<Column> columns;
         double total = 0;
         for (int col = 0; col < grid_.Cols(); ++col) {
             const int set = grid_.ColWidth(col);
             const double width = set < 0 ? kDefaultColWidth : set;
             if (width <= 0) continue;
-            columns_.push_back({col, 0, width});
+            columns.push_back({col, 0, width, col < grid_.FixedCols()});
             total += width;
         }
         const double room = printer_.rightEdge() - printer_.marginLeft_;
         const double factor = total > room ? room / total : 1;
         double x = printer_.marginLeft_;
-        for (Column& column : columns_) {
+        for (Column& column : columns) {
             column.left = x;
             column.width *= factor;
             x += column.width;
         }
-        right_ = x;
+        return columns;
     }
 
-    double heightOf(int row) const {
-        const int set = grid_.RowHeight(row);
-        return set < 0 ? defaultHeight_ : set;
-    }
-
-    double titleHeight() const {
-        double height = 0;
-        for (int row = 0; row < titleRows(); ++row) height += heightOf(row);
-        return height;
-    }
-
-    void writeRows() {
-        const int first = titleRows();
-        const double firstRow = first < grid_.Rows() ? heightOf(first) : 0;
+    // Where each page's share of rows begins and ends; nothing is drawn yet.
+    void paginate() {
+        const TableCopy& table = *table_;
+        const int first = table.titleRows();
+        const double firstRow = first < table.rows() ? table.heightOf(first) : 0;
         // The title does not stand alone at the foot of a page.
-        if (printer_.needsBreak(y_, titleHeight() + firstRow, printer_.marginTop_)) newPage();
-        startFrame();
-        for (int row = first; row < grid_.Rows(); ++row) {
-            const double height = heightOf(row);
+        if (printer_.needsBreak(y_, table.titleHeight() + firstRow, printer_.marginTop_)) newPage();
+        int sliceFirst = first;
+        startSlice();
+        for (int row = first; row < table.rows(); ++row) {
+            const double height = table.heightOf(row);
             if (height <= 0) continue;
             if (printer_.needsBreak(y_, height, bodyTop_)) {
-                closeFrame();
+                closeSlice(sliceFirst, row);
                 newPage();
-                startFrame();
+                sliceFirst = row;
+                startSlice();
             }
-            writeRow(row, height);
+            y_ += height;
         }
-        closeFrame();
+        closeSlice(sliceFirst, table.rows());
     }
 
     void newPage() {
@@ -113,60 +223,22 @@ class VsPrinter::TableWriter {
         y_ = printer_.currentY_;
     }
 
-    void startFrame() {
-        frameTop_ = y_;
-        printer_.add(print::LineOp{QLineF(columns_.front().left, y_, right_, y_)});
-        for (int row = 0; row < titleRows(); ++row)
-            if (const double height = heightOf(row); height > 0) writeRow(row, height);
+    void startSlice() {
+        sliceTop_ = y_;
+        y_ += table_->titleHeight();
         bodyTop_ = y_;
     }
 
-    void closeFrame() {
-        if (y_ <= frameTop_) return;
-        for (const Column& column : columns_)
-            printer_.add(print::LineOp{QLineF(column.left, frameTop_, column.left, y_)});
-        printer_.add(print::LineOp{QLineF(right_, frameTop_, right_, y_)});
-    }
-
-    void writeRow(int row, double height) {
-        const bool fixedRow = row < grid_.FixedRows();
-        for (const Column& column : columns_) {
-            if (fixedRow || column.index < grid_.FixedCols())
-                printer_.add(
-                    print::FillOp{QRectF(column.left, y_, column.width, height), kFixedBack});
-            writeCell(row, column, height);
-        }
-        y_ += height;
-        printer_.add(print::LineOp{QLineF(columns_.front().left, y_, right_, y_)});
-    }
-
-    void writeCell(int row, const Column& column, double height) {
-        const std::string_view bytes = grid_.cellView(row, column.index);
-        const double room = column.width - 2 * kCellPadX;
-        if (bytes.empty() || room <= 0) return;
-        QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        double width = metrics_.horizontalAdvance(text);
-        if (width > room) {
-            text = metrics_.elidedText(text, Qt::ElideRight, room);
-            width = metrics_.horizontalAdvance(text);
-        }
-        const CellPlace place = placeOf(grid_.displayAlignment(row, column.index));
-        const double x = column.left + kCellPadX + (room - width) * place.horizontal;
-        const double top =
-            y_ + kCellPadY + (height - 2 * kCellPadY - metrics_.lineSpacing()) * place.vertical;
-        printer_.add(print::TextOp{QPointF(x, top + metrics_.ascent()), text, fontIndex_});
+    void closeSlice(int first, int end) {
+        printer_.add(
+            print::DeferredOp{std::make_shared<TableSlice>(table_, sliceTop_, first, end)});
     }
 
     VsPrinter& printer_;
     const FlexGrid& grid_;
-    const QFont font_;
-    const QFontMetricsF metrics_;
-    const double defaultHeight_;
-    int fontIndex_ = 0;
-    std::vector<Column> columns_;
-    double right_ = 0;
+    std::shared_ptr<const TableCopy> table_;
     double y_ = 0;
-    double frameTop_ = 0;
+    double sliceTop_ = 0;
     double bodyTop_ = 0;
 };
 

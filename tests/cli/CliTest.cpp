@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "cli/Cli.h"
@@ -116,9 +117,42 @@ TEST_F(CliTest, FailuresGoToStandardErrorWithExitCodeOne) {
     EXPECT_NE(err_.str().find("連線失敗!"), std::string::npos);
 
     demo();
-    EXPECT_EQ(run({"gift", "--db", db(), "--from", "someday", "--to", "2024/03/01"}), 1);
-    EXPECT_NE(err_.str().find("執行錯誤, 代碼:  13"), std::string::npos);
-    EXPECT_EQ(out_.str(), "");
+    // Date texts that are no dates fail at once under the check's tag, with nothing printed.
+    const std::vector<std::string> badDates[] = {
+        {"gift", "--from", "someday", "--to", "2024/03/01"},
+        {"gift", "--from", "2024/03/01", "--to", "20240302"},
+        {"gift", "--from", "20240301", "--to", "2024/03/01"},
+        {"setmeal", "--from", "2024/13/45", "--to", "2024/03/01"},
+        {"setmeal", "--diff-only", "--from", "2024/03/01", "--to", "tomorrow"},
+    };
+    for (std::vector<std::string> args : badDates) {
+        args.insert(args.begin() + 1, {"--db", db()});
+        SCOPED_TRACE(args[0] + " " + args[4] + " " + args.back());
+        EXPECT_EQ(run(args), 1);
+        EXPECT_NE(err_.str().find("執行錯誤, 代碼:  13"), std::string::npos) << err_.str();
+        EXPECT_NE(err_.str().find("torvane-cli_" + args[0]), std::string::npos) << err_.str();
+        EXPECT_EQ(out_.str(), "");
+    }
+}
+
+// The report never replaces the store database, however its path is spelled; a report file
+// appears only whole.
+TEST_F(CliTest, PdfNamingTheDatabaseIsRefused) {
+    demo();
+    const std::string before = test::readFile(db());
+    std::filesystem::create_directory(temp_ / "sub");
+    const std::string spellings[] = {db(), (temp_ / "sub" / ".." / "MZ7.MDB").string()};
+    for (const std::string& target : spellings) {
+        EXPECT_EQ(run({"setmeal", "--db", db(), "--from", "2024/03/01", "--to", "2024/03/01",
+                       "--pdf", target}),
+                  1);
+        EXPECT_NE(err_.str().find("open store database"), std::string::npos) << err_.str();
+    }
+    EXPECT_EQ(test::readFile(db()) == before, true);
+    EXPECT_EQ(run({"setmeal", "--db", db(), "--from", "2024/03/01", "--to", "2024/03/01", "--pdf",
+                   (temp_ / "none" / "report.pdf").string()}),
+              1);
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "none"));
 }
 
 }  // namespace

@@ -210,7 +210,9 @@ TEST_F(FrmPrintTest, StampsStandOutsideTheMarginsAndLeaveTheTextSettingsAlone) {
         const double footer = vsp.PageHeight() - vsp.MarginBottom();
         for (int page = 1; page <= 3; ++page) {
             const QString number = QString("頁次:%1/3").arg(page);
-            const auto& ops = vsp.document().pages[static_cast<size_t>(page - 1)].ops;
+            const print::Page shown =
+                print::expanded(vsp.document().pages[static_cast<size_t>(page - 1)]);
+            const auto& ops = shown.ops;
             int stamped = 0;
             for (const auto& op : ops) {
                 const auto* text = std::get_if<print::TextOp>(&op);
@@ -311,6 +313,42 @@ TEST_F(FrmPrintTest, WithoutAPrinterPrintingSaysSoAndTheSetupOffersAPdfFile) {
     const auto pages = pdfPages(temp_ / "chosen.pdf");
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_NE(pages[2].find("頁次:3/3"), std::string::npos);
+}
+
+// A PDF file chosen under 指定印表機 serves that print; every later print asks for its own file
+// (the save dialog asks before replacing one), so nothing is overwritten unasked.
+TEST_F(FrmPrintTest, EachPrintToAPdfFileAsksForTheFile) {
+    FlexGrid setMeal, gift;
+    fillGrid(setMeal, 100);
+    fillGrid(gift, 10);
+    const auto chosen = temp_ / "chosen.pdf";
+    const auto later = temp_ / "later.pdf";
+    printGrid(setMeal, [&](frmPrint& f) {
+        pdfChoice_ = chosen.string();
+        click(control<QPushButton>(f, "cmdSetupPrinter"));
+        EXPECT_EQ(pdfDialogs_, 1);
+        ASSERT_EQ(pdfPages(chosen).size(), 3u);
+
+        pdfChoice_.clear();  // the manager cancels the question
+        click(control<QPushButton>(f, "cmdLast"));
+        click(control<QPushButton>(f, "cmdPrintPage"));
+        click(control<QPushButton>(f, "cmdPrint"));
+        EXPECT_EQ(pdfDialogs_, 3);
+        EXPECT_EQ(pdfPages(chosen).size(), 3u);
+
+        pdfChoice_ = later.string();
+        click(control<QPushButton>(f, "cmdPrintPage"));
+        EXPECT_EQ(pdfDialogs_, 4);
+        ASSERT_EQ(pdfPages(later).size(), 1u);
+        EXPECT_NE(pdfPages(later)[0].find("頁次:3/3"), std::string::npos);
+    });
+    // The other check's report, printed later in the run, asks again.
+    pdfChoice_.clear();
+    printGrid(gift, [&](frmPrint& f) { click(control<QPushButton>(f, "cmdPrint")); });
+    EXPECT_EQ(pdfDialogs_, 5);
+    EXPECT_EQ(pdfPages(chosen).size(), 3u);
+    EXPECT_EQ(pdfPages(later).size(), 1u);
+    EXPECT_TRUE(boxes().boxes.empty());
 }
 
 TEST_F(FrmPrintTest, PrintPageAndPrintSendPagesToTheChosenPrinter) {

@@ -4,6 +4,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <cstdlib>
+#include <deque>
 #include <regex>
 #include <string>
 #include <vector>
@@ -86,7 +87,16 @@ class VsPrinterTest : public test::GuiTest {
             .horizontalAdvance(op.text);
     }
 
+    // The pages as they are drawn, deferred content expanded; earlier results stay valid.
+    const std::vector<print::Page>& shownPages() {
+        std::vector<print::Page> pages;
+        for (const print::Page& page : vsp_.document().pages)
+            pages.push_back(print::expanded(page));
+        return shown_.emplace_back(std::move(pages));
+    }
+
     VsPrinter vsp_;
+    std::deque<std::vector<print::Page>> shown_;
     QString pdfChoice_;
     int pdfDialogs_ = 0;
 };
@@ -123,7 +133,7 @@ TEST_F(VsPrinterTest, RowsStayBetweenTheMarginsAndAlignAsTheGridSays) {
     vsp_.RenderControl(grid);
     vsp_.EndDoc();
     const double bottom = vsp_.PageHeight() - vsp_.MarginBottom();
-    for (const auto& page : vsp_.document().pages) {
+    for (const auto& page : shownPages()) {
         for (const auto& op : page.ops) {
             if (const auto* line = std::get_if<print::LineOp>(&op)) {
                 EXPECT_GE(std::min(line->line.y1(), line->line.y2()), vsp_.MarginTop());
@@ -132,7 +142,7 @@ TEST_F(VsPrinterTest, RowsStayBetweenTheMarginsAndAlignAsTheGridSays) {
         }
     }
     // "套餐數量" is right-aligned: its numbers end at the same x; the keys start at the same x.
-    const auto& first = vsp_.document().pages[0];
+    const auto& first = shownPages()[0];
     const auto* one = findText(first, "1");
     const auto* ten = findText(first, "11");
     const auto* key1 = findText(first, "T0001");
@@ -165,7 +175,7 @@ TEST_F(VsPrinterTest, WideGridsAreSqueezedAndHiddenColumnsLeftOut) {
     vsp_.StartDoc();
     vsp_.RenderControl(grid);
     vsp_.EndDoc();
-    const auto& page = vsp_.document().pages[0];
+    const auto& page = shownPages()[0];
     EXPECT_EQ(findText(page, "C2"), nullptr);
     const double right = vsp_.PageWidth() - vsp_.MarginRight();
     for (const auto* op : texts(page)) {
@@ -192,7 +202,7 @@ TEST_F(VsPrinterTest, TextWrapsAtTheRightMarginAndBreaksPages) {
     EXPECT_GE(vsp_.PageCount(), 2);
     const double right = vsp_.PageWidth() - 1200;
     const double bottom = vsp_.PageHeight() - vsp_.MarginBottom();
-    for (const auto& page : vsp_.document().pages) {
+    for (const auto& page : shownPages()) {
         for (const auto* op : texts(page)) {
             EXPECT_GE(op->origin.x(), 1200);
             EXPECT_LE(op->origin.x() + textWidth(*op), right + 0.5);
@@ -207,7 +217,7 @@ TEST_F(VsPrinterTest, TextWrapsAtTheRightMarginAndBreaksPages) {
     parts.push_back("尾");
     EXPECT_TRUE(inOrder(all, parts));
     // The position ends right after the last text.
-    const auto tails = texts(vsp_.document().pages.back());
+    const auto tails = texts(shownPages().back());
     ASSERT_FALSE(tails.empty());
     const auto* tail = tails.back();
     EXPECT_TRUE(tail->text.endsWith("尾"));
@@ -231,7 +241,7 @@ TEST_F(VsPrinterTest, TextAlignPlacesTextBetweenTheMargins) {
         vsp_.setCurrentX(3000);
         vsp_.setCurrentY(2000);
         vsp_.setText("資料列印");
-        const auto* op = findText(vsp_.document().pages[0], "資料列印");
+        const auto* op = findText(shownPages()[0], "資料列印");
         ASSERT_NE(op, nullptr) << c.align;
         EXPECT_NEAR(op->origin.x() + c.share * textWidth(*op), c.expected, 0.5) << c.align;
         EXPECT_GT(op->origin.y(), 2000) << c.align;
@@ -248,8 +258,8 @@ TEST_F(VsPrinterTest, OverlaysDrawOnFinishedPagesWithoutBreakingThem) {
     vsp_.setText("頁尾");
     vsp_.EndOverlay();
     EXPECT_EQ(vsp_.PageCount(), 2);
-    EXPECT_NE(findText(vsp_.document().pages[0], "頁尾"), nullptr);
-    EXPECT_TRUE(vsp_.document().pages[1].ops.empty());
+    EXPECT_NE(findText(shownPages()[0], "頁尾"), nullptr);
+    EXPECT_TRUE(shownPages()[1].ops.empty());
     for (int page : {0, 3}) EXPECT_THROW(vsp_.StartOverlay(page), VbError) << page;
 }
 
@@ -282,7 +292,7 @@ TEST_F(VsPrinterTest, PicturesAreDrawnIntoTheirRectangle) {
     vsp_.setY2(500);
     vsp_.setPicture(picture);
     vsp_.EndDoc();
-    const auto& ops = vsp_.document().pages[0].ops;
+    const auto& ops = shownPages()[0].ops;
     ASSERT_EQ(ops.size(), 1u);
     EXPECT_EQ(std::get<print::PictureOp>(ops[0]).rect, QRectF(800, 500, 450, 300));
     const std::string images =
@@ -334,6 +344,59 @@ TEST_F(VsPrinterTest, PreviewPageStaysWithinTheDocument) {
     EXPECT_EQ(vsp_.PreviewPage(), 1);
     EXPECT_THROW(vsp_.exportPdf(QString::fromStdString((temp_ / "no" / "x.pdf").string())),
                  VbError);
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// Stops on the given report, as Esc does.
+struct StopAt : Progress {
+    explicit StopAt(int reports) : left(reports) {}
+    bool report(double) override { return --left > 0; }
+    int left;
+};
+
+TEST_F(VsPrinterTest, AStoppedPdfLeavesTheTargetAsItWas) {
+    FlexGrid grid;
+    fillGrid(grid, 100);
+    vsp_.StartDoc();
+    vsp_.RenderControl(grid);
+    vsp_.EndDoc();
+    const auto target = temp_ / "report.pdf";
+    test::writeFile(target, "the earlier report");
+    StopAt stop(2);
+    EXPECT_FALSE(vsp_.exportPdf(QString::fromStdString(target.string()), stop));
+    EXPECT_EQ(test::readFile(target), "the earlier report");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_.path()), {}), 1);
+
+    StopAt never(1000);
+    EXPECT_TRUE(vsp_.exportPdf(QString::fromStdString(target.string()), never));
+    EXPECT_EQ(pdfPages(target).size(), 3u);
+}
+
+// A year of rows: the pages keep which rows they show, and draw them when shown.
+TEST_F(VsPrinterTest, PagesOfALongGridAreDrawnWhenShown) {
+    FlexGrid grid;
+    fillGrid(grid, 5000);
+    vsp_.StartDoc();
+    vsp_.RenderControl(grid);
+    vsp_.EndDoc();
+    const int pages = vsp_.PageCount();
+    ASSERT_GT(pages, 100);
+    for (const auto& page : vsp_.document().pages) {
+        ASSERT_EQ(page.ops.size(), 1u);
+        EXPECT_TRUE(std::holds_alternative<print::DeferredOp>(page.ops[0]));
+    }
+    // The grid may change after rendering; the document shows it as it stood.
+    grid.setTextMatrix(5000, 1, "changed");
+    const print::Page last = print::expanded(vsp_.document().pages.back());
+    bool found = false;
+    for (const auto& op : last.ops)
+        if (const auto* text = std::get_if<print::TextOp>(&op)) found |= text->text == "T5000";
+    EXPECT_TRUE(found);
 }
 
 }  // namespace
