@@ -20,7 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "data/jet/JetLexer.h"
 #include "data/jet/JetSql.h"
+#include "data/mdb/ChildProcess.h"
+#include "data/mdb/QueryViews.h"
 
 namespace tv::driver {
 
@@ -166,6 +169,7 @@ std::string decodeText(MdbHandle* mdb, const unsigned char* bytes, size_t size) 
 struct Cell {
     MdbHandle* mdb;
     const std::string& dataSource;
+    const char* table;
     const MdbColumn& column;
     const MdbField& field;
     const unsigned char* data;  // the field's bytes in the page buffer
@@ -243,9 +247,22 @@ int bindSingle(const Cell& c, sqlite3_stmt* s, int i) {
 int bindDouble(const Cell& c, sqlite3_stmt* s, int i) {
     return sqlite3_bind_double(s, i, little<double>(c.data));
 }
+// Jet's dates lie in the years 100 to 9999; a stored value outside (NaN included) can only come
+// from a damaged file, and would read back as a garbled date.
+constexpr double kFirstDay = -657434.0;      // 100-01-01
+constexpr double kDayAfterLast = 2958466.0;  // 10000-01-01
+
 // The raw day serial: before 1899-12-30 Jet keeps VB's negative day with a positive time.
 int bindDate(const Cell& c, sqlite3_stmt* s, int i) {
-    return bindText(s, i, jet::storedDateText(VbDate(little<double>(c.data))));
+    const double serial = little<double>(c.data);
+    if (!(serial > kFirstDay - 1 && serial < kDayAfterLast))
+        fail(ado::err::kFail,
+             "Cannot read '" + c.dataSource + "': the date in column '" + c.column.name +
+                 "' of table '" + c.table +
+                 "' lies outside the years 100 to 9999; the file is "
+                 "damaged.",
+             kSource, "HY000");
+    return bindText(s, i, jet::storedDateText(VbDate(serial)));
 }
 int bindBytes(const Cell& c, sqlite3_stmt* s, int i) {
     return bindBlob(s, i, c.data, static_cast<size_t>(c.field.siz));
@@ -383,7 +400,7 @@ void copyRows(sqlite3* db, MdbTableDef* table, const std::vector<const MdbColumn
             const MdbField& field = fields[i];
             const MdbColumn& column = *columns[static_cast<size_t>(field.colnum)];
             const int index = field.colnum + 1;
-            const Cell cell{mdb, dataSource, column, field, mdb->pg_buf + field.start};
+            const Cell cell{mdb, dataSource, table->name, column, field, mdb->pg_buf + field.start};
             const int rc = field.is_null && column.col_type != MDB_BOOL
                                ? sqlite3_bind_null(insert, index)
                                : ruleFor(column.col_type).bind(cell, insert, index);
@@ -409,6 +426,110 @@ void checkPassword(MdbHandle* mdb, const std::string& head, const HeaderLayout& 
     const auto* bytes = reinterpret_cast<const unsigned char*>(stored.data());
     if (decodeText(mdb, bytes, stored.size()) != given)
         fail(kAuthFailed, "Not a valid password.", kSource, "28000");
+}
+
+// ---- saved queries ----
+
+MdbCatalogEntry* catalogEntry(MdbHandle* mdb, std::string_view name) {
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (name == entry->object_name) return entry;
+    }
+    return nullptr;
+}
+
+// The design rows of every saved query by its name, read through a scratch copy of the two
+// system tables. Temporary queries (the record sources of forms and reports, "~sq_…") are left
+// out, as Access leaves them out of its list.
+std::vector<mdb::QueryDesign> savedQueryDesigns(MdbHandle* mdb, const std::string& dataSource) {
+    constexpr const char* kSystemTables[] = {"MSysObjects", "MSysQueries"};
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> scratch(raw, sqlite3_close_v2);
+    if (rc != SQLITE_OK) copyFailed(raw, dataSource);
+    for (const char* name : kSystemTables) {
+        MdbCatalogEntry* entry = catalogEntry(mdb, name);
+        if (!entry) return {};
+        copyTable(scratch.get(), entry, dataSource);
+    }
+    sqlite3_stmt* rawStmt = nullptr;
+    constexpr const char* kRows =
+        "SELECT o.Name, q.Attribute, q.Flag, q.Name1, q.Name2, q.Expression "
+        "FROM MSysQueries AS q JOIN MSysObjects AS o ON o.Id = q.ObjectId "
+        "WHERE o.Type = 5 AND substr(o.Name, 1, 1) <> '~' ORDER BY o.Name, q.rowid";
+    if (sqlite3_prepare_v2(scratch.get(), kRows, -1, &rawStmt, nullptr) != SQLITE_OK)
+        copyFailed(scratch.get(), dataSource);
+    const Stmt rows(rawStmt);
+    std::vector<mdb::QueryDesign> designs;
+    auto text = [&](int i) {
+        const auto* t = sqlite3_column_text(rows.get(), i);
+        return std::string(t ? reinterpret_cast<const char*>(t) : "");
+    };
+    while (sqlite3_step(rows.get()) == SQLITE_ROW) {
+        const std::string name = text(0);
+        if (designs.empty() || designs.back().first != name) designs.push_back({name, {}});
+        designs.back().second.push_back({sqlite3_column_int(rows.get(), 1),
+                                         sqlite3_column_int(rows.get(), 2), text(3), text(4),
+                                         text(5)});
+    }
+    return designs;
+}
+
+// ---- the copy, made in a child process ----
+
+// The whole import, run in the child: tables and saved queries into an in-memory database,
+// handed back as its serialized bytes.
+std::string serializedCopy(const std::filesystem::path& path, const std::string& dataSource,
+                           const std::string& password, const std::string& head,
+                           const HeaderLayout& layout) {
+    const Handle mdb(mdb_open(path.c_str(), MDB_NOFLAGS));
+    if (!mdb) unrecognized(dataSource);
+    readTextAsUtf8(mdb.get(), dataSource);
+    checkPassword(mdb.get(), head, layout, password);
+
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
+    if (rc != SQLITE_OK) copyFailed(raw, dataSource);
+    jet::registerFunctions(db.get());  // a crosstab's columns come from its pivot's values
+    if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) unrecognized(dataSource);
+    exec(db.get(), "BEGIN", dataSource);
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (mdb_is_user_table(entry)) copyTable(db.get(), entry, dataSource);
+    }
+    mdb::addSavedQueries(db.get(), savedQueryDesigns(mdb.get(), dataSource));
+    exec(db.get(), "COMMIT", dataSource);
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(db.get(), "main", &size, 0);
+    if (!bytes) copyFailed(db.get(), dataSource);
+    std::string out(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+    sqlite3_free(bytes);
+    return out;
+}
+
+// Generous for a sound file, whose import reads many megabytes a second, yet tight enough that
+// a small damaged one is given up within seconds.
+mdb::ChildLimits limitsFor(uintmax_t fileSize) {
+    constexpr uint64_t kBaseSpace = 64u << 20;
+    const auto megabytes = static_cast<int>(std::min<uintmax_t>(fileSize >> 20, 1'000'000));
+    return {2 + megabytes, kBaseSpace + 8 * static_cast<uint64_t>(fileSize), 4 + 2 * megabytes};
+}
+
+sqlite3* deserialized(const std::string& bytes, const std::string& dataSource) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
+    if (rc != SQLITE_OK) copyFailed(raw, dataSource);
+    auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
+    if (!buffer) unrecognized(dataSource);
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    const auto size = static_cast<sqlite3_int64>(bytes.size());
+    if (sqlite3_deserialize(db.get(), "main", buffer, size, size,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) !=
+        SQLITE_OK)
+        unrecognized(dataSource);
+    return db.release();
 }
 
 // ---- the read-only session ----
@@ -441,12 +562,37 @@ class ReadOnlyEditCursor : public EditCursor {
     std::unique_ptr<EditCursor> inner_;
 };
 
+// Whether the statement names one of the action queries (outside a function call).
+bool namesQuery(const std::string& sql, const std::vector<std::string>& queries) {
+    if (queries.empty()) return false;
+    std::vector<jet::Token> tokens;
+    try {
+        tokens = jet::tokenize(sql);
+    } catch (const VbError&) {
+        return false;  // the statement fails on its own
+    }
+    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+        const jet::Token& t = tokens[i];
+        const bool bracketed = t.kind == jet::Token::Kind::Bracketed;
+        if ((t.kind != jet::Token::Kind::Word && !bracketed) || tokens[i + 1].isSymbol("("))
+            continue;
+        const std::string_view name =
+            bracketed ? std::string_view(t.text).substr(1, t.text.size() - 2) : t.text;
+        for (const auto& query : queries)
+            if (jet::equalsNoCase(name, query)) return true;
+    }
+    return false;
+}
+
 class ReadOnlySession : public Session {
   public:
-    explicit ReadOnlySession(std::unique_ptr<Session> inner) : inner_(std::move(inner)) {}
+    ReadOnlySession(std::unique_ptr<Session> inner, std::vector<std::string> actionQueries)
+        : inner_(std::move(inner)), actionQueries_(std::move(actionQueries)) {}
 
+    // Running an action query would change the file.
     std::unique_ptr<Cursor> execute(const std::string& sql, const std::vector<Variant>& params,
                                     int64_t* recordsAffected, int timeoutSeconds) override {
+        if (namesQuery(sql, actionQueries_)) refuseWrite();
         try {
             return inner_->execute(sql, params, recordsAffected, timeoutSeconds);
         } catch (const DataError& e) {
@@ -458,10 +604,12 @@ class ReadOnlySession : public Session {
         return std::make_unique<ReadOnlyEditCursor>(inner_->openEditable(sql));
     }
     std::vector<Parameter> describeProcedure(const std::string& name) override {
+        if (namesQuery(name, actionQueries_)) refuseWrite();
         return inner_->describeProcedure(name);
     }
     CallResult callProcedure(const std::string& name, std::vector<Parameter>& params,
                              int timeoutSeconds) override {
+        if (namesQuery(name, actionQueries_)) refuseWrite();
         return inner_->callProcedure(name, params, timeoutSeconds);
     }
     void begin() override { inner_->begin(); }
@@ -472,6 +620,7 @@ class ReadOnlySession : public Session {
 
   private:
     std::unique_ptr<Session> inner_;
+    std::vector<std::string> actionQueries_;
 };
 
 }  // namespace
@@ -491,29 +640,32 @@ sqlite3* importMdb(const std::filesystem::path& path, const std::string& dataSou
     // A Jet file is whole pages. One cut short would read as if the missing pages were empty:
     // libmdb only warns on stderr, and tables or rows would go missing without an error.
     std::error_code ec;
-    if (std::filesystem::file_size(path, ec) % layout.pageSize != 0 || ec) unrecognized(dataSource);
-    const Handle mdb(mdb_open(path.c_str(), MDB_NOFLAGS));
-    if (!mdb) unrecognized(dataSource);
-    readTextAsUtf8(mdb.get(), dataSource);
-    checkPassword(mdb.get(), head, layout, password);
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size % layout.pageSize != 0) unrecognized(dataSource);
 
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
-    if (rc != SQLITE_OK) copyFailed(raw, dataSource);
-    if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) unrecognized(dataSource);
-    exec(db.get(), "BEGIN", dataSource);
-    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (mdb_is_user_table(entry)) copyTable(db.get(), entry, dataSource);
-    }
-    exec(db.get(), "COMMIT", dataSource);
-    return db.release();
+    const mdb::ChildResult result = mdb::runInChild(
+        [&] { return serializedCopy(path, dataSource, password, head, layout); }, limitsFor(size));
+    if (result.error)
+        fail(result.error->Number, result.error->Description, result.error->Source,
+             result.error->SQLState);
+    if (!result.bytes) unrecognized(dataSource);
+    return deserialized(*result.bytes, dataSource);
 }
 
 std::unique_ptr<Session> readOnlySession(std::unique_ptr<Session> inner, sqlite3* copy) {
+    std::vector<std::string> actions;
+    for (const auto& query : mdb::takeSavedQueries(copy))
+        if (!mdb::readsRows(query.type)) actions.push_back(query.name);
     sqlite3_set_authorizer(copy, readsOnly, nullptr);
-    return std::make_unique<ReadOnlySession>(std::move(inner));
+    return std::make_unique<ReadOnlySession>(std::move(inner), std::move(actions));
+}
+
+std::vector<mdb::SavedQuery> savedQueries(const std::filesystem::path& path,
+                                          const std::string& dataSource,
+                                          const std::string& password) {
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> copy(importMdb(path, dataSource, password),
+                                                           sqlite3_close_v2);
+    return mdb::takeSavedQueries(copy.get());
 }
 
 }  // namespace tv::driver

@@ -2,12 +2,16 @@
 // Access files (.mdb, Jet 3 and Jet 4) under the Jet providers. libmdb reads the file once, at
 // open, into an in-memory SQLite copy that the SQLite driver serves with its Jet semantics; the
 // copy refuses every write, so a change can never be lost without the caller knowing it.
+// libmdb runs in a child process with limits on time and memory: a damaged file that sends it
+// into an endless loop or a crash costs the caller nothing but the error.
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/Driver.h"
+#include "data/mdb/SavedQueries.h"
 
 struct sqlite3;
 
@@ -21,15 +25,23 @@ bool isJetFile(const std::filesystem::path& path);
 // SQLite driver maps to Jet's field types (Text VARCHAR(n) COLLATE NOCASE, Memo MEMO, Byte,
 // Integer SHORT, Long, Single and Double DOUBLE, Currency, Date/Time DATETIME as
 // 'YYYY-MM-DD HH:MM:SS', Yes/No BIT, Replication ID GUID text, OLE and Binary BLOB).
-// Saved queries, linked tables and system tables are not copied. Jet 3 text is read in code
-// page 950 unless the environment's MDB_JET3_CHARSET names another.
-// Raises DataError: "Not a valid password." (-2147217843), a file it cannot read, a damaged file.
+// Saved select, union and crosstab queries become views of their names (SavedQueries.h);
+// linked tables and system tables are not copied. Jet 3 text is read in code page 950 unless
+// the environment's MDB_JET3_CHARSET names another.
+// Raises DataError: "Not a valid password." (-2147217843), a file it cannot read, a damaged file
+// (a date outside the years 100 to 9999 among them), and "Unrecognized database format" for a
+// file that crashes the reader or runs it out of its time or memory.
 sqlite3* importMdb(const std::filesystem::path& path, const std::string& dataSource,
                    const std::string& password);
 
 // Serves the copy through `inner` (a session over `copy`) and refuses every write — statements,
-// schema changes, the updatable recordset — with Jet's "Cannot update. Database or object is
-// read-only." (-2147467259).
+// schema changes, the updatable recordset, running a saved action query — with Jet's "Cannot
+// update. Database or object is read-only." (-2147467259).
 std::unique_ptr<Session> readOnlySession(std::unique_ptr<Session> inner, sqlite3* copy);
+
+// Every saved query of the file with its type and rebuilt SQL, in name order.
+std::vector<mdb::SavedQuery> savedQueries(const std::filesystem::path& path,
+                                          const std::string& dataSource,
+                                          const std::string& password);
 
 }  // namespace tv::driver

@@ -40,6 +40,7 @@ size_t copyLiteral(std::string_view pattern, size_t at, std::string& out) {
 bool isDateLetter(char c) {
     switch (std::tolower(static_cast<unsigned char>(c))) {
         case 'y':
+        case 'q':
         case 'm':
         case 'd':
         case 'h':
@@ -178,6 +179,9 @@ std::string FormatDate(VbDate date, std::string_view pattern) {
             case 'm':
                 out += afterHour && n <= 2 ? padded(date.minute(), width)
                                            : padded(date.month(), width);
+                break;
+            case 'q':  // the quarter, once per letter
+                out += std::string(n, static_cast<char>('1' + (date.month() - 1) / 3));
                 break;
             case 'd':
                 out += padded(date.day(), width);
