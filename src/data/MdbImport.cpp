@@ -23,6 +23,7 @@
 #include "data/jet/JetLexer.h"
 #include "data/jet/JetSql.h"
 #include "data/mdb/ChildProcess.h"
+#include "data/mdb/LazyTables.h"
 #include "data/mdb/QueryViews.h"
 
 namespace tv::driver {
@@ -332,12 +333,6 @@ std::string declaredType(MdbHandle* mdb, const MdbColumn& column) {
 
 // ---- the copy ----
 
-std::string quotedName(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
 struct StmtDeleter {
     void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 };
@@ -364,13 +359,13 @@ Stmt createTable(sqlite3* db, MdbHandle* mdb, const std::string& name,
                  const std::vector<const MdbColumn*>& columns, const std::string& dataSource) {
     std::string create, marks;
     for (const auto* column : columns) {
-        create += (create.empty() ? "" : ", ") + quotedName(column->name) + " " +
+        create += (create.empty() ? "" : ", ") + mdb::sqliteName(column->name) + " " +
                   declaredType(mdb, *column);
         marks += marks.empty() ? "?" : ", ?";
     }
-    exec(db, "CREATE TABLE " + quotedName(name) + " (" + create + ")", dataSource);
+    exec(db, "CREATE TABLE " + mdb::sqliteName(name) + " (" + create + ")", dataSource);
     sqlite3_stmt* raw = nullptr;
-    const std::string insert = "INSERT INTO " + quotedName(name) + " VALUES (" + marks + ")";
+    const std::string insert = "INSERT INTO " + mdb::sqliteName(name) + " VALUES (" + marks + ")";
     if (sqlite3_prepare_v2(db, insert.c_str(), -1, &raw, nullptr) != SQLITE_OK)
         copyFailed(db, dataSource);
     return Stmt(raw);
@@ -411,12 +406,14 @@ void copyRows(sqlite3* db, MdbTableDef* table, const std::vector<const MdbColumn
     }
 }
 
-void copyTable(sqlite3* db, MdbCatalogEntry* entry, const std::string& dataSource) {
+enum class Rows { Copied, Left };
+
+void copyTable(sqlite3* db, MdbCatalogEntry* entry, const std::string& dataSource, Rows rows) {
     const Table table(mdb_read_table(entry));
     if (!table || !mdb_read_columns(table.get())) unrecognized(dataSource);
     const auto columns = columnsOf(table.get());
     const Stmt insert = createTable(db, entry->mdb, entry->object_name, columns, dataSource);
-    copyRows(db, table.get(), columns, insert.get(), dataSource);
+    if (rows == Rows::Copied) copyRows(db, table.get(), columns, insert.get(), dataSource);
 }
 
 void checkPassword(MdbHandle* mdb, const std::string& head, const HeaderLayout& layout,
@@ -450,7 +447,7 @@ std::vector<mdb::QueryDesign> savedQueryDesigns(MdbHandle* mdb, const std::strin
     for (const char* name : kSystemTables) {
         MdbCatalogEntry* entry = catalogEntry(mdb, name);
         if (!entry) return {};
-        copyTable(scratch.get(), entry, dataSource);
+        copyTable(scratch.get(), entry, dataSource, Rows::Copied);
     }
     sqlite3_stmt* rawStmt = nullptr;
     constexpr const char* kRows =
@@ -477,35 +474,70 @@ std::vector<mdb::QueryDesign> savedQueryDesigns(MdbHandle* mdb, const std::strin
 
 // ---- the copy, made in a child process ----
 
-// The whole import, run in the child: tables and saved queries into an in-memory database,
-// handed back as its serialized bytes.
-std::string serializedCopy(const std::filesystem::path& path, const std::string& dataSource,
-                           const std::string& password, const std::string& head,
-                           const HeaderLayout& layout) {
-    const Handle mdb(mdb_open(path.c_str(), MDB_NOFLAGS));
-    if (!mdb) unrecognized(dataSource);
-    readTextAsUtf8(mdb.get(), dataSource);
-    checkPassword(mdb.get(), head, layout, password);
+// The checked facts of the file, read in the caller.
+struct FileFacts {
+    std::string head;
+    const HeaderLayout* layout;
+    uintmax_t size;
+};
 
+using Db = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+
+Db memoryDatabase(const std::string& dataSource) {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
-    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
+    Db db(raw, sqlite3_close_v2);
     if (rc != SQLITE_OK) copyFailed(raw, dataSource);
-    jet::registerFunctions(db.get());  // a crosstab's columns come from its pivot's values
+    return db;
+}
+
+Handle openedFile(const std::filesystem::path& path, const std::string& dataSource) {
+    Handle mdb(mdb_open(path.c_str(), MDB_NOFLAGS));
+    if (!mdb) unrecognized(dataSource);
+    readTextAsUtf8(mdb.get(), dataSource);
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) unrecognized(dataSource);
-    exec(db.get(), "BEGIN", dataSource);
-    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (mdb_is_user_table(entry)) copyTable(db.get(), entry, dataSource);
-    }
-    mdb::addSavedQueries(db.get(), savedQueryDesigns(mdb.get(), dataSource));
-    exec(db.get(), "COMMIT", dataSource);
+    return mdb;
+}
+
+std::string serialized(sqlite3* db, const std::string& dataSource) {
     sqlite3_int64 size = 0;
-    unsigned char* bytes = sqlite3_serialize(db.get(), "main", &size, 0);
-    if (!bytes) copyFailed(db.get(), dataSource);
+    unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
+    if (!bytes) copyFailed(db, dataSource);
     std::string out(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
     sqlite3_free(bytes);
     return out;
+}
+
+// Run in the child at open: the password checked, every user table made (empty) and the
+// saved queries added.
+std::string catalogueCopy(const std::filesystem::path& path, const std::string& dataSource,
+                          const std::string& password, const FileFacts& file) {
+    const Handle mdb = openedFile(path, dataSource);
+    checkPassword(mdb.get(), file.head, *file.layout, password);
+    const Db db = memoryDatabase(dataSource);
+    exec(db.get(), "BEGIN", dataSource);
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (mdb_is_user_table(entry)) copyTable(db.get(), entry, dataSource, Rows::Left);
+    }
+    mdb::addSavedQueries(db.get(), savedQueryDesigns(mdb.get(), dataSource));
+    exec(db.get(), "COMMIT", dataSource);
+    return serialized(db.get(), dataSource);
+}
+
+// Run in the child when statements first need them: the named tables with their rows.
+std::string rowsCopy(const std::filesystem::path& path, const std::string& dataSource,
+                     const std::vector<std::string>& tables) {
+    const Handle mdb = openedFile(path, dataSource);
+    const Db db = memoryDatabase(dataSource);
+    exec(db.get(), "BEGIN", dataSource);
+    for (const auto& name : tables) {
+        MdbCatalogEntry* entry = catalogEntry(mdb.get(), name);
+        if (!entry) unrecognized(dataSource);  // the file changed since it was opened
+        copyTable(db.get(), entry, dataSource, Rows::Copied);
+    }
+    exec(db.get(), "COMMIT", dataSource);
+    return serialized(db.get(), dataSource);
 }
 
 // Generous for a sound file, whose import reads many megabytes a second, yet tight enough that
@@ -516,11 +548,8 @@ mdb::ChildLimits limitsFor(uintmax_t fileSize) {
     return {2 + megabytes, kBaseSpace + 8 * static_cast<uint64_t>(fileSize), 4 + 2 * megabytes};
 }
 
-sqlite3* deserialized(const std::string& bytes, const std::string& dataSource) {
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
-    if (rc != SQLITE_OK) copyFailed(raw, dataSource);
+Db deserialized(const std::string& bytes, const std::string& dataSource) {
+    Db db = memoryDatabase(dataSource);
     auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
     if (!buffer) unrecognized(dataSource);
     std::memcpy(buffer, bytes.data(), bytes.size());
@@ -529,7 +558,33 @@ sqlite3* deserialized(const std::string& bytes, const std::string& dataSource) {
                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) !=
         SQLITE_OK)
         unrecognized(dataSource);
-    return db.release();
+    return db;
+}
+
+FileFacts checkedFile(const std::filesystem::path& path, const std::string& dataSource) {
+    const std::string head = readHead(path, kMaskedAt + kLayouts[1].maskedLength);
+    if (head.size() < kMaskedAt + kLayouts[1].maskedLength) unrecognized(dataSource);
+    const auto version = static_cast<unsigned char>(head[kVersionAt]);
+    if (version >= std::size(kLayouts)) unrecognized(dataSource);
+    const HeaderLayout& layout = kLayouts[version];
+    // A Jet file is whole pages. One cut short would read as if the missing pages were empty:
+    // libmdb only warns on stderr, and tables or rows would go missing without an error.
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size % layout.pageSize != 0) unrecognized(dataSource);
+    return {head, &layout, size};
+}
+
+// The bytes `work` hands back from a child within the limits for the file; its data error
+// raised here; a crash or a limit reached is an unrecognized format.
+std::string inChild(const std::string& dataSource, uintmax_t fileSize,
+                    const std::function<std::string()>& work) {
+    mdb::ChildResult result = mdb::runInChild(work, limitsFor(fileSize));
+    if (result.error)
+        fail(result.error->Number, result.error->Description, result.error->Source,
+             result.error->SQLState);
+    if (!result.bytes) unrecognized(dataSource);
+    return std::move(*result.bytes);
 }
 
 // ---- the read-only session ----
@@ -565,34 +620,49 @@ class ReadOnlyEditCursor : public EditCursor {
 // Whether the statement names one of the action queries (outside a function call).
 bool namesQuery(const std::string& sql, const std::vector<std::string>& queries) {
     if (queries.empty()) return false;
-    std::vector<jet::Token> tokens;
-    try {
-        tokens = jet::tokenize(sql);
-    } catch (const VbError&) {
-        return false;  // the statement fails on its own
-    }
-    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
-        const jet::Token& t = tokens[i];
-        const bool bracketed = t.kind == jet::Token::Kind::Bracketed;
-        if ((t.kind != jet::Token::Kind::Word && !bracketed) || tokens[i + 1].isSymbol("("))
-            continue;
-        const std::string_view name =
-            bracketed ? std::string_view(t.text).substr(1, t.text.size() - 2) : t.text;
+    for (const std::string& name : mdb::namesIn(sql))
         for (const auto& query : queries)
             if (jet::equalsNoCase(name, query)) return true;
-    }
     return false;
+}
+
+// Lets the table filling write to the copy while it lasts.
+class WritesAllowed {
+  public:
+    explicit WritesAllowed(sqlite3* copy) : copy_(copy) {
+        sqlite3_set_authorizer(copy_, nullptr, nullptr);
+    }
+    ~WritesAllowed() { sqlite3_set_authorizer(copy_, readsOnly, nullptr); }
+    WritesAllowed(const WritesAllowed&) = delete;
+    WritesAllowed& operator=(const WritesAllowed&) = delete;
+
+  private:
+    sqlite3* copy_;
+};
+
+std::vector<std::string> actionQueries(const std::vector<mdb::SavedQuery>& queries) {
+    std::vector<std::string> names;
+    for (const auto& query : queries)
+        if (!mdb::readsRows(query.type)) names.push_back(query.name);
+    return names;
 }
 
 class ReadOnlySession : public Session {
   public:
-    ReadOnlySession(std::unique_ptr<Session> inner, std::vector<std::string> actionQueries)
-        : inner_(std::move(inner)), actionQueries_(std::move(actionQueries)) {}
+    ReadOnlySession(std::unique_ptr<Session> inner, sqlite3* copy,
+                    const std::vector<mdb::SavedQuery>& queries, mdb::LazyTables::Fetch fetch)
+        : inner_(std::move(inner)),
+          copy_(copy),
+          actionQueries_(actionQueries(queries)),
+          tables_(copy, queries, std::move(fetch)) {
+        sqlite3_set_authorizer(copy_, readsOnly, nullptr);
+    }
 
     // Running an action query would change the file.
     std::unique_ptr<Cursor> execute(const std::string& sql, const std::vector<Variant>& params,
                                     int64_t* recordsAffected, int timeoutSeconds) override {
         if (namesQuery(sql, actionQueries_)) refuseWrite();
+        prepareFor(sql);
         try {
             return inner_->execute(sql, params, recordsAffected, timeoutSeconds);
         } catch (const DataError& e) {
@@ -601,6 +671,7 @@ class ReadOnlySession : public Session {
         }
     }
     std::unique_ptr<EditCursor> openEditable(const std::string& sql) override {
+        prepareFor(sql);
         return std::make_unique<ReadOnlyEditCursor>(inner_->openEditable(sql));
     }
     std::vector<Parameter> describeProcedure(const std::string& name) override {
@@ -613,14 +684,27 @@ class ReadOnlySession : public Session {
         return inner_->callProcedure(name, params, timeoutSeconds);
     }
     void begin() override { inner_->begin(); }
-    void commit() override { inner_->commit(); }
-    void rollback() override { inner_->rollback(); }
+    void commit() override {
+        inner_->commit();
+        tables_.committed();
+    }
+    void rollback() override {
+        inner_->rollback();
+        tables_.rolledBack();
+    }
     std::vector<Property> facts() const override { return inner_->facts(); }
     void setCommandTimeout(int seconds) override { inner_->setCommandTimeout(seconds); }
 
   private:
+    void prepareFor(const std::string& sql) {
+        const WritesAllowed writes(copy_);
+        tables_.prepareFor(sql);
+    }
+
     std::unique_ptr<Session> inner_;
+    sqlite3* copy_;
     std::vector<std::string> actionQueries_;
+    mdb::LazyTables tables_;
 };
 
 }  // namespace
@@ -630,41 +714,29 @@ bool isJetFile(const std::filesystem::path& path) {
     return std::string_view(head).substr(std::min(head.size(), kSignatureAt)) == kSignature;
 }
 
-sqlite3* importMdb(const std::filesystem::path& path, const std::string& dataSource,
-                   const std::string& password) {
-    const std::string head = readHead(path, kMaskedAt + kLayouts[1].maskedLength);
-    if (head.size() < kMaskedAt + kLayouts[1].maskedLength) unrecognized(dataSource);
-    const auto version = static_cast<unsigned char>(head[kVersionAt]);
-    if (version >= std::size(kLayouts)) unrecognized(dataSource);
-    const HeaderLayout& layout = kLayouts[version];
-    // A Jet file is whole pages. One cut short would read as if the missing pages were empty:
-    // libmdb only warns on stderr, and tables or rows would go missing without an error.
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size % layout.pageSize != 0) unrecognized(dataSource);
-
-    const mdb::ChildResult result = mdb::runInChild(
-        [&] { return serializedCopy(path, dataSource, password, head, layout); }, limitsFor(size));
-    if (result.error)
-        fail(result.error->Number, result.error->Description, result.error->Source,
-             result.error->SQLState);
-    if (!result.bytes) unrecognized(dataSource);
-    return deserialized(*result.bytes, dataSource);
-}
-
-std::unique_ptr<Session> readOnlySession(std::unique_ptr<Session> inner, sqlite3* copy) {
-    std::vector<std::string> actions;
-    for (const auto& query : mdb::takeSavedQueries(copy))
-        if (!mdb::readsRows(query.type)) actions.push_back(query.name);
-    sqlite3_set_authorizer(copy, readsOnly, nullptr);
-    return std::make_unique<ReadOnlySession>(std::move(inner), std::move(actions));
+std::unique_ptr<Session> openMdb(const std::filesystem::path& path, const std::string& dataSource,
+                                 const std::string& password, const ServeCopy& serve) {
+    const FileFacts file = checkedFile(path, dataSource);
+    Db copy = deserialized(inChild(dataSource, file.size,
+                                   [&] { return catalogueCopy(path, dataSource, password, file); }),
+                           dataSource);
+    sqlite3* db = copy.get();
+    std::unique_ptr<Session> inner = serve(copy.release());
+    const auto queries = mdb::takeSavedQueries(db);
+    auto fetch = [path, dataSource, size = file.size](const std::vector<std::string>& tables) {
+        return inChild(dataSource, size, [&] { return rowsCopy(path, dataSource, tables); });
+    };
+    return std::make_unique<ReadOnlySession>(std::move(inner), db, queries, std::move(fetch));
 }
 
 std::vector<mdb::SavedQuery> savedQueries(const std::filesystem::path& path,
                                           const std::string& dataSource,
                                           const std::string& password) {
-    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> copy(importMdb(path, dataSource, password),
-                                                           sqlite3_close_v2);
+    const FileFacts file = checkedFile(path, dataSource);
+    const Db copy =
+        deserialized(inChild(dataSource, file.size,
+                             [&] { return catalogueCopy(path, dataSource, password, file); }),
+                     dataSource);
     return mdb::takeSavedQueries(copy.get());
 }
 

@@ -6,6 +6,7 @@
 // into an endless loop or a crash costs the caller nothing but the error.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,24 +21,26 @@ namespace tv::driver {
 // Whether the file carries the Jet signature ("Standard Jet DB" from byte 4).
 bool isJetFile(const std::filesystem::path& path);
 
-// Checks the database password against the one in the file's header, then copies every user
-// table into a new in-memory SQLite database whose declared column types are the ones the
+// Opens the file as a read-only session: the password checked against the one in the file's
+// header, every user table made in a new in-memory SQLite database, and served by the session
+// `serve` makes over it (it takes the database). The declared column types are the ones the
 // SQLite driver maps to Jet's field types (Text VARCHAR(n) COLLATE NOCASE, Memo MEMO, Byte,
 // Integer SHORT, Long, Single and Double DOUBLE, Currency, Date/Time DATETIME as
-// 'YYYY-MM-DD HH:MM:SS', Yes/No BIT, Replication ID GUID text, OLE and Binary BLOB).
-// Saved select, union and crosstab queries become views of their names (SavedQueries.h);
-// linked tables and system tables are not copied. Jet 3 text is read in code page 950 unless
-// the environment's MDB_JET3_CHARSET names another.
+// 'YYYY-MM-DD HH:MM:SS', Yes/No BIT, Replication ID GUID text, OLE and Binary BLOB). A table's
+// rows are copied when a statement first names it, directly or through a saved query. Saved
+// select and union queries are views of their names, a crosstab is made when first named
+// (SavedQueries.h); linked tables and system tables are not copied. Jet 3 text is read in code
+// page 950 unless the environment's MDB_JET3_CHARSET names another.
+//
+// Every write — statements, schema changes, the updatable recordset, running a saved action
+// query — is refused with Jet's "Cannot update. Database or object is read-only."
+// (-2147467259).
 // Raises DataError: "Not a valid password." (-2147217843), a file it cannot read, a damaged file
 // (a date outside the years 100 to 9999 among them), and "Unrecognized database format" for a
 // file that crashes the reader or runs it out of its time or memory.
-sqlite3* importMdb(const std::filesystem::path& path, const std::string& dataSource,
-                   const std::string& password);
-
-// Serves the copy through `inner` (a session over `copy`) and refuses every write — statements,
-// schema changes, the updatable recordset, running a saved action query — with Jet's "Cannot
-// update. Database or object is read-only." (-2147467259).
-std::unique_ptr<Session> readOnlySession(std::unique_ptr<Session> inner, sqlite3* copy);
+using ServeCopy = std::function<std::unique_ptr<Session>(sqlite3* copy)>;
+std::unique_ptr<Session> openMdb(const std::filesystem::path& path, const std::string& dataSource,
+                                 const std::string& password, const ServeCopy& serve);
 
 // Every saved query of the file with its type and rebuilt SQL, in name order.
 std::vector<mdb::SavedQuery> savedQueries(const std::filesystem::path& path,

@@ -39,7 +39,8 @@ TEST_F(MdbImport, AFileThatHangsTheReaderIsRefusedAndCostsTheCallerNothing) {
     EXPECT_LT(residentBytes(), before + (8u << 20));
 }
 
-// Table1's row "a" holds 1981-12-12 in column G.
+// Table1's row "a" holds 1981-12-12 in column G. The table's rows are read when a statement
+// first names it.
 TEST_F(MdbImport, ADateOutsideJetsYearsIsRefusedAsDamage) {
     const auto file = unpack("jackcess_testV2000.mdb");
     const std::string sound = readFile(file);
@@ -56,7 +57,9 @@ TEST_F(MdbImport, ADateOutsideJetsYearsIsRefusedAsDamage) {
         const auto raw = std::bit_cast<std::array<char, 8>>(serial);
         std::memcpy(bytes.data() + at, raw.data(), raw.size());
         writeFile(file, bytes);
-        const VbError e = errorOf([&] { open(file); });
+        Connection c = open(file);
+        EXPECT_TRUE(c.Execute("SELECT * FROM Table2").Eof());  // the damage lies elsewhere
+        const VbError e = errorOf([&] { c.Execute("SELECT * FROM Table1"); });
         EXPECT_EQ(e.number(), ado::err::kFail) << serial;
         EXPECT_EQ(e.description(), "Cannot read '" + file.string() +
                                        "': the date in column 'G' of table 'Table1' lies outside "

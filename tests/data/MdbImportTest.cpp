@@ -62,6 +62,17 @@ TEST_F(MdbImport, SystemTablesAreNotCopied) {
     }
 }
 
+// A table's rows are copied when a statement first names it, directly or through a saved query;
+// a transaction rolled back after that does not leave the table empty.
+TEST_F(MdbImport, TablesAreReadWhenFirstNamed) {
+    Connection c = openFixture("ucanaccess_pivot.mdb");
+    c.BeginTrans();
+    EXPECT_EQ(c.Execute("SELECT Count(*) AS n FROM q_trim")("n").Value().toLong(), 4);
+    c.RollbackTrans();
+    EXPECT_EQ(c.Execute("SELECT Count(*) AS n FROM [T_PIVOT]")("n").Value().toLong(), 4);
+    EXPECT_EQ(c.Execute("SELECT Count(*) AS n FROM q_trim")("n").Value().toLong(), 4);
+}
+
 // Uncompressed and compressed UTF-16, one row holding every character from U+0001 to U+00FF.
 TEST_F(MdbImport, Jet4TextsComeThroughByteExact) {
     std::string everyLatin1;

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <memory>
 
 #include "data/jet/JetSql.h"
@@ -36,12 +38,6 @@ void run(sqlite3* db, const std::string& sql) {
     if (sqlite3_step(stmt.get()) != SQLITE_DONE) throw SqlFailure{sqlite3_errmsg(db)};
 }
 
-std::string quotedName(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
 // The statement without its PARAMETERS line: a parameter the view cannot be given stays a
 // name nothing answers to, so reading the view asks for a value, as Jet does.
 std::string withoutParameters(const std::string& sql) {
@@ -64,7 +60,7 @@ void attempt(SavedQuery& query, Make make) {
 }
 
 void createView(sqlite3* db, const std::string& name, const std::string& jetSql) {
-    run(db, "CREATE VIEW " + quotedName(name) + " AS " + jet::translate(withoutParameters(jetSql)));
+    run(db, "CREATE VIEW " + sqliteName(name) + " AS " + jet::translate(withoutParameters(jetSql)));
 }
 
 std::string textLiteral(std::string_view text) {
@@ -105,30 +101,63 @@ void pivotValues(sqlite3* db, const std::vector<QueryRow>& rows, std::vector<std
     if (rc != SQLITE_DONE) throw SqlFailure{sqlite3_errmsg(db)};
 }
 
-void createCrosstab(sqlite3* db, const SavedQuery& query, const std::vector<QueryRow>& rows) {
-    std::vector<std::string> values, captions;
-    pivotValues(db, rows, values, captions);
-    const std::string select = crosstabAsSelect(rows, values, captions);
-    if (select.empty()) throw SqlFailure{"the crosstab's value is not one aggregate function"};
-    createView(db, query.name, select);
+// A query's design rows as one text: fields split by US, rows ended by RS.
+constexpr char kField = '\x1f';
+constexpr char kRow = '\x1e';
+
+std::string designText(const std::vector<QueryRow>& rows) {
+    std::string out;
+    for (const auto& r : rows)
+        out += std::to_string(r.attribute) + kField + std::to_string(r.flag) + kField + r.name1 +
+               kField + r.name2 + kField + r.expression + kRow;
+    return out;
+}
+
+std::vector<std::string> split(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    for (size_t at = 0; at < text.size();) {
+        const size_t next = std::min(text.find(separator, at), text.size());
+        parts.emplace_back(text.substr(at, next - at));
+        at = next + 1;
+    }
+    return parts;
+}
+
+std::vector<QueryRow> designOf(std::string_view text) {
+    std::vector<QueryRow> rows;
+    for (const std::string& row : split(text, kRow)) {
+        auto fields = split(row, kField);
+        fields.resize(5);
+        rows.push_back({std::atoi(fields[0].c_str()), std::atoi(fields[1].c_str()), fields[2],
+                        fields[3], fields[4]});
+    }
+    return rows;
 }
 
 void storeList(sqlite3* db, const std::vector<SavedQuery>& queries) {
     run(db, std::string("CREATE TABLE ") + kListTable +
-                " (name TEXT, type INTEGER, sql TEXT, problem TEXT)");
+                " (name TEXT, type INTEGER, sql TEXT, problem TEXT, design TEXT)");
     const Stmt insert =
-        prepare(db, std::string("INSERT INTO ") + kListTable + " VALUES (?, ?, ?, ?)");
+        prepare(db, std::string("INSERT INTO ") + kListTable + " VALUES (?, ?, ?, ?, ?)");
     for (const auto& q : queries) {
         sqlite3_bind_text(insert.get(), 1, q.name.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(insert.get(), 2, static_cast<int>(q.type));
         sqlite3_bind_text(insert.get(), 3, q.sql.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(insert.get(), 4, q.problem.c_str(), -1, SQLITE_TRANSIENT);
+        const std::string design = designText(q.design);
+        sqlite3_bind_text(insert.get(), 5, design.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(insert.get()) != SQLITE_DONE) throw SqlFailure{sqlite3_errmsg(db)};
         sqlite3_reset(insert.get());
     }
 }
 
 }  // namespace
+
+std::string sqliteName(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
 
 void addSavedQueries(sqlite3* copy, const std::vector<QueryDesign>& designs) {
     std::vector<SavedQuery> queries;
@@ -137,18 +166,6 @@ void addSavedQueries(sqlite3* copy, const std::vector<QueryDesign>& designs) {
         if (query.type == QueryType::Select || query.type == QueryType::Union)
             attempt(query, [&] { createView(copy, query.name, query.sql); });
     }
-    // A crosstab over another crosstab needs that one's view first: repeat while any is added.
-    std::vector<bool> pending(queries.size());
-    for (size_t i = 0; i < queries.size(); ++i) pending[i] = queries[i].type == QueryType::Crosstab;
-    for (bool added = true; added;) {
-        added = false;
-        for (size_t i = 0; i < queries.size(); ++i) {
-            if (!pending[i]) continue;
-            attempt(queries[i], [&] { createCrosstab(copy, queries[i], designs[i].second); });
-            pending[i] = !queries[i].problem.empty();
-            added = added || !pending[i];
-        }
-    }
     try {
         storeList(copy, queries);
     } catch (const SqlFailure& e) {
@@ -156,18 +173,29 @@ void addSavedQueries(sqlite3* copy, const std::vector<QueryDesign>& designs) {
     }
 }
 
+bool addCrosstab(sqlite3* copy, SavedQuery& crosstab) {
+    attempt(crosstab, [&] {
+        std::vector<std::string> values, captions;
+        pivotValues(copy, crosstab.design, values, captions);
+        const std::string select = crosstabAsSelect(crosstab.design, values, captions);
+        if (select.empty()) throw SqlFailure{"the crosstab's value is not one aggregate function"};
+        createView(copy, crosstab.name, select);
+    });
+    return crosstab.problem.empty();
+}
+
 std::vector<SavedQuery> takeSavedQueries(sqlite3* copy) {
     std::vector<SavedQuery> queries;
     try {
-        const Stmt select =
-            prepare(copy, std::string("SELECT name, type, sql, problem FROM ") + kListTable);
+        const Stmt select = prepare(
+            copy, std::string("SELECT name, type, sql, problem, design FROM ") + kListTable);
         while (sqlite3_step(select.get()) == SQLITE_ROW) {
             auto text = [&](int i) {
                 const auto* t = sqlite3_column_text(select.get(), i);
                 return std::string(t ? reinterpret_cast<const char*>(t) : "");
             };
             queries.push_back({text(0), static_cast<QueryType>(sqlite3_column_int(select.get(), 1)),
-                               text(2), text(3)});
+                               text(2), text(3), designOf(text(4))});
         }
     } catch (const SqlFailure&) {
         return queries;  // a copy without saved queries

@@ -4,6 +4,7 @@
 // copy (in a table the session takes out again before anyone can read it).
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,13 +14,19 @@ struct sqlite3;
 
 namespace tv::driver::mdb {
 
+// A name as an SQLite identifier, in double quotes.
+std::string sqliteName(std::string_view name);
+
 using QueryDesign = std::pair<std::string, std::vector<QueryRow>>;  // name, MSysQueries rows
 
-// Rebuilds each query's SQL; a view for every select and union query (queries built on other
-// queries work in any order, since a view is resolved when it is read), then every crosstab
-// as a view over the pivot values the file holds now. A query that cannot be served keeps
-// the reason in its `problem`. Needs the Jet functions registered on `copy`.
+// Rebuilds each query's SQL and makes a view for every select and union query (queries built
+// on other queries work in any order, since a view is resolved when it is read). A query that
+// cannot be served keeps the reason in its `problem`. Crosstabs are left to addCrosstab.
 void addSavedQueries(sqlite3* copy, const std::vector<QueryDesign>& designs);
+
+// The crosstab as a view over the pivot values its tables hold now; false (with the reason in
+// its `problem`) when it cannot be made. Needs the Jet functions registered on `copy`.
+bool addCrosstab(sqlite3* copy, SavedQuery& crosstab);
 
 // The list addSavedQueries left in the copy, removed from it.
 std::vector<SavedQuery> takeSavedQueries(sqlite3* copy);

@@ -440,7 +440,7 @@ SavedQuery rebuildQuery(std::string name, const std::vector<QueryRow>& rows) {
     std::string sql = sqlOf(design);
     const std::string parameters = design.parameters();
     if (!parameters.empty()) sql = parameters + kLineEnd + sql;
-    return {std::move(name), design.type(), std::move(sql), {}};
+    return {std::move(name), design.type(), std::move(sql), {}, rows};
 }
 
 std::string crosstabAsSelect(const std::vector<QueryRow>& rows,

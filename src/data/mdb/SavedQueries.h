@@ -36,6 +36,7 @@ struct SavedQuery {
     QueryType type = QueryType::Select;
     std::string sql;      // Jet SQL, lines ending in CR LF, as Access shows it
     std::string problem;  // why a query that reads rows cannot be run here; "" if it can
+    std::vector<QueryRow> design;
 };
 
 // "Select", "Update", … ; "Unknown" for a type Jet does not define.
