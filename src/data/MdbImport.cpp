@@ -384,12 +384,23 @@ void crackCurrentRow(MdbTableDef* table, std::vector<MdbField>& fields,
         unrecognized(dataSource);
 }
 
+// A note on the rows read so far: "<rows read>\t<rows in the table>\t<table>".
+constexpr int64_t kRowsPerNote = 10'000;
+
+void noteRows(const mdb::Report* report, const MdbTableDef* table, int64_t rows) {
+    if (report)
+        (*report)(std::to_string(rows) + '\t' + std::to_string(table->num_rows) + '\t' +
+                  table->name);
+}
+
 void copyRows(sqlite3* db, MdbTableDef* table, const std::vector<const MdbColumn*>& columns,
-              sqlite3_stmt* insert, const std::string& dataSource) {
+              sqlite3_stmt* insert, const std::string& dataSource, const mdb::Report* report) {
     MdbHandle* mdb = table->entry->mdb;
     std::vector<MdbField> fields(columns.size());
     mdb_rewind_table(table);
+    int64_t rows = 0;
     while (mdb_fetch_row(table)) {
+        if (++rows % kRowsPerNote == 0) noteRows(report, table, rows);
         crackCurrentRow(table, fields, dataSource);
         for (size_t i = 0; i < columns.size(); ++i) {
             const MdbField& field = fields[i];
@@ -404,16 +415,18 @@ void copyRows(sqlite3* db, MdbTableDef* table, const std::vector<const MdbColumn
         if (sqlite3_step(insert) != SQLITE_DONE) copyFailed(db, dataSource);
         sqlite3_reset(insert);
     }
+    noteRows(report, table, rows);
 }
 
 enum class Rows { Copied, Left };
 
-void copyTable(sqlite3* db, MdbCatalogEntry* entry, const std::string& dataSource, Rows rows) {
+void copyTable(sqlite3* db, MdbCatalogEntry* entry, const std::string& dataSource, Rows rows,
+               const mdb::Report* report = nullptr) {
     const Table table(mdb_read_table(entry));
     if (!table || !mdb_read_columns(table.get())) unrecognized(dataSource);
     const auto columns = columnsOf(table.get());
     const Stmt insert = createTable(db, entry->mdb, entry->object_name, columns, dataSource);
-    if (rows == Rows::Copied) copyRows(db, table.get(), columns, insert.get(), dataSource);
+    if (rows == Rows::Copied) copyRows(db, table.get(), columns, insert.get(), dataSource, report);
 }
 
 void checkPassword(MdbHandle* mdb, const std::string& head, const HeaderLayout& layout,
@@ -527,14 +540,14 @@ std::string catalogueCopy(const std::filesystem::path& path, const std::string& 
 
 // Run in the child when statements first need them: the named tables with their rows.
 std::string rowsCopy(const std::filesystem::path& path, const std::string& dataSource,
-                     const std::vector<std::string>& tables) {
+                     const std::vector<std::string>& tables, const mdb::Report& report) {
     const Handle mdb = openedFile(path, dataSource);
     const Db db = memoryDatabase(dataSource);
     exec(db.get(), "BEGIN", dataSource);
     for (const auto& name : tables) {
         MdbCatalogEntry* entry = catalogEntry(mdb.get(), name);
         if (!entry) unrecognized(dataSource);  // the file changed since it was opened
-        copyTable(db.get(), entry, dataSource, Rows::Copied);
+        copyTable(db.get(), entry, dataSource, Rows::Copied, &report);
     }
     exec(db.get(), "COMMIT", dataSource);
     return serialized(db.get(), dataSource);
@@ -577,9 +590,23 @@ FileFacts checkedFile(const std::filesystem::path& path, const std::string& data
 
 // The bytes `work` hands back from a child within the limits for the file; its data error
 // raised here; a crash or a limit reached is an unrecognized format.
+MdbProgress& progress() {
+    static MdbProgress callback;
+    return callback;
+}
+
+// A note of rowsCopy for the caller's progress callback.
+void showProgress(const std::string& note) {
+    if (!progress()) return;
+    const size_t tab = note.find('\t');
+    const size_t next = note.find('\t', tab + 1);
+    if (tab == std::string::npos || next == std::string::npos) return;
+    progress()(note.substr(next + 1), std::atoll(note.c_str()), std::atoll(note.c_str() + tab + 1));
+}
+
 std::string inChild(const std::string& dataSource, uintmax_t fileSize,
-                    const std::function<std::string()>& work) {
-    mdb::ChildResult result = mdb::runInChild(work, limitsFor(fileSize));
+                    const std::function<std::string(const mdb::Report&)>& work) {
+    mdb::ChildResult result = mdb::runInChild(work, limitsFor(fileSize), showProgress);
     if (result.error)
         fail(result.error->Number, result.error->Description, result.error->Source,
              result.error->SQLState);
@@ -718,25 +745,34 @@ std::unique_ptr<Session> openMdb(const std::filesystem::path& path, const std::s
                                  const std::string& password, const ServeCopy& serve) {
     const FileFacts file = checkedFile(path, dataSource);
     Db copy = deserialized(inChild(dataSource, file.size,
-                                   [&] { return catalogueCopy(path, dataSource, password, file); }),
+                                   [&](const mdb::Report&) {
+                                       return catalogueCopy(path, dataSource, password, file);
+                                   }),
                            dataSource);
     sqlite3* db = copy.get();
     std::unique_ptr<Session> inner = serve(copy.release());
     const auto queries = mdb::takeSavedQueries(db);
     auto fetch = [path, dataSource, size = file.size](const std::vector<std::string>& tables) {
-        return inChild(dataSource, size, [&] { return rowsCopy(path, dataSource, tables); });
+        return inChild(dataSource, size, [&](const mdb::Report& report) {
+            return rowsCopy(path, dataSource, tables, report);
+        });
     };
     return std::make_unique<ReadOnlySession>(std::move(inner), db, queries, std::move(fetch));
+}
+
+void setMdbProgress(MdbProgress callback) {
+    progress() = std::move(callback);
 }
 
 std::vector<mdb::SavedQuery> savedQueries(const std::filesystem::path& path,
                                           const std::string& dataSource,
                                           const std::string& password) {
     const FileFacts file = checkedFile(path, dataSource);
-    const Db copy =
-        deserialized(inChild(dataSource, file.size,
-                             [&] { return catalogueCopy(path, dataSource, password, file); }),
-                     dataSource);
+    const Db copy = deserialized(inChild(dataSource, file.size,
+                                         [&](const mdb::Report&) {
+                                             return catalogueCopy(path, dataSource, password, file);
+                                         }),
+                                 dataSource);
     return mdb::takeSavedQueries(copy.get());
 }
 

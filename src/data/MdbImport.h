@@ -42,6 +42,13 @@ using ServeCopy = std::function<std::unique_ptr<Session>(sqlite3* copy)>;
 std::unique_ptr<Session> openMdb(const std::filesystem::path& path, const std::string& dataSource,
                                  const std::string& password, const ServeCopy& serve);
 
+// Progress of reading a table's rows, for the caller to show: called every 10,000 rows and when
+// the table is done, in the thread that runs the statement; it must not throw. An empty
+// function (the default) shows nothing.
+using MdbProgress =
+    std::function<void(const std::string& table, int64_t rowsRead, int64_t rowsInTable)>;
+void setMdbProgress(MdbProgress callback);
+
 // Every saved query of the file with its type and rebuilt SQL, in name order.
 std::vector<mdb::SavedQuery> savedQueries(const std::filesystem::path& path,
                                           const std::string& dataSource,

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "data/MdbImport.h"
 #include "data/MdbImportFixture.h"
 #include "runtime/Cp950.h"
 
@@ -71,6 +72,24 @@ TEST_F(MdbImport, TablesAreReadWhenFirstNamed) {
     c.RollbackTrans();
     EXPECT_EQ(c.Execute("SELECT Count(*) AS n FROM [T_PIVOT]")("n").Value().toLong(), 4);
     EXPECT_EQ(c.Execute("SELECT Count(*) AS n FROM q_trim")("n").Value().toLong(), 4);
+}
+
+TEST_F(MdbImport, ReadingATableReportsItsProgress) {
+    struct Note {
+        std::string table;
+        int64_t read, total;
+        bool operator==(const Note&) const = default;
+    };
+    std::vector<Note> notes;
+    driver::setMdbProgress([&](const std::string& table, int64_t read, int64_t total) {
+        notes.push_back({table, read, total});
+    });
+    Connection c = openFixture("meza_test.mdb");
+    EXPECT_TRUE(notes.empty());  // opening reads no rows
+    c.Execute("SELECT * FROM merchant_taylors");
+    c.Execute("SELECT * FROM merchant_taylors");
+    driver::setMdbProgress(nullptr);
+    EXPECT_EQ(notes, (std::vector<Note>{{"merchant_taylors", 20, 20}}));
 }
 
 // Uncompressed and compressed UTF-16, one row holding every character from U+0001 to U+00FF.

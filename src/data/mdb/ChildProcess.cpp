@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 
 #include "data/Driver.h"
 
@@ -18,8 +19,9 @@ namespace tv::driver::mdb {
 
 namespace {
 
-// The child's answer: 'K' and the bytes, or 'E' and the error's fields, each field as an
-// 8-byte length and its bytes.
+// What the child writes: notes ('N' and the text) while it works, then its answer: 'K' and the
+// bytes, or 'E' and the error's fields; each field as an 8-byte length and its bytes.
+constexpr char kNote = 'N';
 constexpr char kBytes = 'K';
 constexpr char kError = 'E';
 
@@ -57,7 +59,7 @@ uint64_t addressSpaceNow() {
     return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
-[[noreturn]] void childMain(int fd, const std::function<std::string()>& work,
+[[noreturn]] void childMain(int fd, const std::function<std::string(const Report&)>& work,
                             const ChildLimits& limits) {
     const rlim_t cpu = static_cast<rlim_t>(limits.cpuSeconds);
     const rlimit cpuLimit{cpu, cpu + 1};
@@ -67,9 +69,14 @@ uint64_t addressSpaceNow() {
     setrlimit(RLIMIT_CPU, &cpuLimit);
     setrlimit(RLIMIT_AS, &spaceLimit);
     setrlimit(RLIMIT_CORE, &noCore);
+    const Report report = [fd](const std::string& note) {
+        std::string frame(1, kNote);
+        putField(frame, note);
+        if (!writeAll(fd, frame)) _exit(1);
+    };
     std::string answer;
     try {
-        const std::string bytes = work();
+        const std::string bytes = work(report);
         answer = kBytes;
         putField(answer, bytes);
     } catch (const DataError& e) {
@@ -84,8 +91,24 @@ uint64_t addressSpaceNow() {
     _exit(writeAll(fd, answer) ? 0 : 1);
 }
 
-// Everything the child writes until it closes the pipe, or nullopt when the time is up.
-std::optional<std::string> readUntilClosed(int fd, std::chrono::steady_clock::time_point end) {
+// Hands the notes at the start of `data` to `onNote` and drops them.
+void takeNotes(std::string& data, const Report& onNote) {
+    size_t used = 0;
+    while (used < data.size() && data[used] == kNote) {
+        std::string_view rest = std::string_view(data).substr(used + 1);
+        const size_t before = rest.size();
+        const auto note = takeField(rest);
+        if (!note) break;
+        onNote(*note);
+        used += 1 + before - rest.size();
+    }
+    data.erase(0, used);
+}
+
+// The child's answer: everything it writes after its notes until it closes the pipe, or
+// nullopt when the time is up.
+std::optional<std::string> readUntilClosed(int fd, std::chrono::steady_clock::time_point end,
+                                           const Report& onNote) {
     std::string data;
     char buffer[1 << 16];
     for (;;) {
@@ -101,6 +124,7 @@ std::optional<std::string> readUntilClosed(int fd, std::chrono::steady_clock::ti
         if (n < 0) return std::nullopt;
         if (n == 0) return data;
         data.append(buffer, static_cast<size_t>(n));
+        takeNotes(data, onNote);
     }
 }
 
@@ -129,7 +153,8 @@ ChildResult decode(std::string_view answer) {
 
 }  // namespace
 
-ChildResult runInChild(const std::function<std::string()>& work, const ChildLimits& limits) {
+ChildResult runInChild(const std::function<std::string(const Report&)>& work,
+                       const ChildLimits& limits, const Report& onNote) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return {};
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limits.wallSeconds);
@@ -143,7 +168,7 @@ ChildResult runInChild(const std::function<std::string()>& work, const ChildLimi
         close(fds[0]);
         return {};
     }
-    const auto answer = readUntilClosed(fds[0], end);
+    const auto answer = readUntilClosed(fds[0], end, onNote);
     close(fds[0]);
     if (!answer) kill(pid, SIGKILL);
     int status = 0;

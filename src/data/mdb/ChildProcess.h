@@ -23,8 +23,13 @@ struct ChildResult {
     std::optional<Error> error;
 };
 
-// Runs `work` in a forked child within `limits`. An empty result (neither bytes nor error)
-// means the child crashed, ran out of a limit or raised anything other than a DataError.
-ChildResult runInChild(const std::function<std::string()>& work, const ChildLimits& limits);
+// Sends a note from the child to the caller while the work goes on.
+using Report = std::function<void(const std::string& note)>;
+
+// Runs `work` in a forked child within `limits`; each note it reports reaches `onNote` in the
+// caller as it arrives. An empty result (neither bytes nor error) means the child crashed, ran
+// out of a limit or raised anything other than a DataError.
+ChildResult runInChild(const std::function<std::string(const Report&)>& work,
+                       const ChildLimits& limits, const Report& onNote);
 
 }  // namespace tv::driver::mdb
