@@ -9,6 +9,7 @@
 #include "data/MdbImport.h"
 #include "data/MdbImportFixture.h"
 #include "data/jet/JetSql.h"
+#include "data/mdb/LazyTables.h"
 #include "data/mdb/QueryViews.h"
 #include "grid/FlexGrid.h"
 #include "runtime/Globals.h"
@@ -109,6 +110,38 @@ TEST_F(MdbImport, SelectQueriesAreViewsAndActionQueriesAreRefused) {
     EXPECT_TRUE(c.Execute("SELECT * FROM Table1").Eof());
 }
 
+// The parts no fixture query has: TOP n PERCENT, DISTINCTROW, an alias needing brackets, a
+// descending sort, parameters of several types, a join whose left side is already a join.
+TEST(SavedQueries, RebuildTheRemainingParts) {
+    const std::vector<QueryRow> rows = {
+        {1, 1, "", "", ""},
+        {2, 8, "From", "", ""},
+        {2, 4, "Store No", "", ""},
+        {3, 8 | 16 | 32, "10", "", ""},
+        {5, 0, "ORDERH", "h", ""},
+        {5, 0, "ORDERI", "i", ""},
+        {5, 0, "Stores", "", ""},
+        {6, 0, "Order Total", "", "Sum(i.Qty)"},
+        {6, 0, "", "", "h.StoreID"},
+        {7, 1, "h", "i", "h.OrderPID = i.OrderPID"},
+        {7, 2, "i", "Stores", "i.StoreID = Stores.ID"},
+        {8, 0, "", "", "((h.OPDate)>=[From])"},
+        {9, 0, "", "", "h.StoreID"},
+        {11, 0, "D", "", "Sum(i.Qty)"},
+        {11, 0, "", "", "h.StoreID"},
+    };
+    const auto query = driver::mdb::rebuildQuery("Top stores", rows);
+    EXPECT_EQ(query.type, QueryType::Select);
+    EXPECT_EQ(query.sql,
+              "PARAMETERS [From] DateTime, [Store No] Long;\r\n"
+              "SELECT DISTINCTROW TOP 10 PERCENT Sum(i.Qty) AS [Order Total], h.StoreID\r\n"
+              "FROM (ORDERH AS h INNER JOIN ORDERI AS i ON h.OrderPID = i.OrderPID) LEFT JOIN "
+              "Stores ON i.StoreID = Stores.ID\r\n"
+              "WHERE ((h.OPDate)>=[From])\r\n"
+              "GROUP BY h.StoreID\r\n"
+              "ORDER BY Sum(i.Qty) DESC, h.StoreID;");
+}
+
 // Jet's result for the fixture's four rows: one row per c_cod with its total, a column per
 // quarter, Null where the code has no row in that quarter.
 TEST_F(MdbImport, ACrosstabGivesJetsColumnsAndCells) {
@@ -141,6 +174,49 @@ TEST_F(MdbImport, ACrosstabGivesJetsColumnsAndCells) {
     }
     EXPECT_TRUE(rs.Eof());
     EXPECT_EQ(c.Execute("SELECT Sum([Trim 1]) AS s FROM q_trim")("s").Value().toDouble(), 476.0);
+}
+
+// Queries built on other queries, named before them: a statement on the outer one fills the
+// table under the inner one, and only tables not filled before.
+TEST(SavedQueries, AStatementFillsTheTablesItNeedsThroughQueries) {
+    auto database = [](const char* sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open(":memory:", &db);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        return std::unique_ptr<sqlite3, int (*)(sqlite3*)>(db, sqlite3_close);
+    };
+    auto copy = database("CREATE TABLE A (x LONG); CREATE TABLE B (y LONG)");
+    driver::mdb::addSavedQueries(
+        copy.get(), {{"Outer", {{1, 1, "", "", ""}, {3, 1, "", "", ""}, {5, 0, "Inner", "", ""}}},
+                     {"Inner", {{1, 1, "", "", ""}, {5, 0, "A", "", ""}, {6, 0, "", "", "A.x"}}}});
+    std::vector<std::vector<std::string>> fetched;
+    driver::mdb::LazyTables tables(
+        copy.get(), driver::mdb::takeSavedQueries(copy.get()),
+        [&](const std::vector<std::string>& names) {
+            fetched.push_back(names);
+            auto rows = database(
+                "CREATE TABLE A (x LONG); INSERT INTO A VALUES (1), (2); "
+                "CREATE TABLE B (y LONG); INSERT INTO B VALUES (3)");
+            sqlite3_int64 size = 0;
+            unsigned char* bytes = sqlite3_serialize(rows.get(), "main", &size, 0);
+            std::string out(reinterpret_cast<char*>(bytes), static_cast<size_t>(size));
+            sqlite3_free(bytes);
+            return out;
+        });
+    auto count = [&](const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(copy.get(), sql, -1, &stmt, nullptr);
+        sqlite3_step(stmt);
+        const int n = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        return n;
+    };
+    tables.prepareFor("SELECT Sum(x) FROM [outer]");
+    EXPECT_EQ(count("SELECT Sum(x) FROM Outer"), 3);
+    tables.prepareFor("SELECT * FROM Outer, B WHERE Outer.x = B.y");
+    tables.prepareFor("SELECT * FROM A");
+    EXPECT_EQ(count("SELECT count(*) FROM A, B"), 2);
+    EXPECT_EQ(fetched, (std::vector<std::vector<std::string>>{{"A"}, {"B"}}));
 }
 
 // A store file as far as the fixtures allow: the store's tables and, instead of the view, the
