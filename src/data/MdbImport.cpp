@@ -528,6 +528,7 @@ std::string catalogueCopy(const std::filesystem::path& path, const std::string& 
     const Handle mdb = openedFile(path, dataSource);
     checkPassword(mdb.get(), file.head, *file.layout, password);
     const Db db = memoryDatabase(dataSource);
+    jet::registerFunctions(db.get());  // the saved queries are checked against them
     exec(db.get(), "BEGIN", dataSource);
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));

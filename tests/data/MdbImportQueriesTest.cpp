@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <set>
+
 #include "checks/StoreChecks.h"
 #include "data/Globals.h"
 #include "data/MdbImport.h"
@@ -79,8 +81,12 @@ TEST_F(MdbImport, SavedQueriesAreRebuiltAsAccessShowsThem) {
     };
     const auto queries = driver::savedQueries(file, file.string(), "");
     ASSERT_EQ(queries.size(), std::size(cases));
+    // Jet refuses these two as well: an aggregate in the crosstab's WHERE, union parts without
+    // FROM.
+    const std::set<std::string> broken = {"CrosstabQuery", "UnionQuery"};
     for (size_t i = 0; i < queries.size(); ++i) {
         EXPECT_EQ(queries[i].name, cases[i].name);
+        EXPECT_EQ(queries[i].problem.empty(), !broken.count(cases[i].name)) << queries[i].problem;
         EXPECT_EQ(queries[i].type, cases[i].type) << cases[i].name;
         EXPECT_EQ(queries[i].sql, cases[i].sql) << cases[i].name;
     }

@@ -77,9 +77,7 @@ std::string numberText(double value) {
 // The crosstab's pivot values as Jet literals, and as the captions of their columns.
 void pivotValues(sqlite3* db, const std::vector<QueryRow>& rows, std::vector<std::string>& values,
                  std::vector<std::string>& captions) {
-    const std::string sql = crosstabPivotValues(rows);
-    if (sql.empty()) throw SqlFailure{"the crosstab has no single pivot expression"};
-    const Stmt stmt = prepare(db, jet::translate(sql));
+    const Stmt stmt = prepare(db, jet::translate(crosstabPivotValues(rows)));
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
@@ -134,6 +132,16 @@ std::vector<QueryRow> designOf(std::string_view text) {
     return rows;
 }
 
+// The crosstab's statements as they will be run, with one Null column for the pivot values.
+void checkCrosstab(sqlite3* db, const std::vector<QueryRow>& rows) {
+    const std::string values = crosstabPivotValues(rows);
+    const std::string select = crosstabAsSelect(rows, {"Null"}, {"<>"});
+    if (values.empty() || select.empty())
+        throw SqlFailure{"the crosstab's value is not one aggregate function of one pivot"};
+    prepare(db, jet::translate(values));
+    prepare(db, jet::translate(select));
+}
+
 void storeList(sqlite3* db, const std::vector<SavedQuery>& queries) {
     run(db, std::string("CREATE TABLE ") + kListTable +
                 " (name TEXT, type INTEGER, sql TEXT, problem TEXT, design TEXT)");
@@ -166,6 +174,15 @@ void addSavedQueries(sqlite3* copy, const std::vector<QueryDesign>& designs) {
         if (query.type == QueryType::Select || query.type == QueryType::Union)
             attempt(query, [&] { createView(copy, query.name, query.sql); });
     }
+    // Once all views stand, what no data can mend shows already: a name nothing answers to, a
+    // function the translator lacks.
+    for (auto& query : queries) {
+        if (!query.problem.empty()) continue;
+        if (query.type == QueryType::Select || query.type == QueryType::Union)
+            attempt(query, [&] { prepare(copy, "SELECT * FROM " + sqliteName(query.name)); });
+        if (query.type == QueryType::Crosstab)
+            attempt(query, [&] { checkCrosstab(copy, query.design); });
+    }
     try {
         storeList(copy, queries);
     } catch (const SqlFailure& e) {
@@ -178,7 +195,6 @@ bool addCrosstab(sqlite3* copy, SavedQuery& crosstab) {
         std::vector<std::string> values, captions;
         pivotValues(copy, crosstab.design, values, captions);
         const std::string select = crosstabAsSelect(crosstab.design, values, captions);
-        if (select.empty()) throw SqlFailure{"the crosstab's value is not one aggregate function"};
         createView(copy, crosstab.name, select);
     });
     return crosstab.problem.empty();
