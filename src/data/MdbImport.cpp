@@ -20,11 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "data/jet/JetLexer.h"
 #include "data/jet/JetSql.h"
 #include "data/mdb/ChildProcess.h"
-#include "data/mdb/LazyTables.h"
 #include "data/mdb/QueryViews.h"
+#include "data/mdb/ReadOnlySession.h"
 
 namespace tv::driver {
 
@@ -34,7 +33,6 @@ static_assert(std::endian::native == std::endian::little, "Jet files are little-
 
 constexpr const char* kSource = "Microsoft JET Database Engine";
 constexpr int32_t kAuthFailed = -2147217843;  // DB_SEC_E_AUTH_FAILED
-constexpr const char* kReadOnly = "Cannot update. Database or object is read-only.";
 // The stores' ANSI code page; Jet 3 files carry no reliable one of their own.
 constexpr const char* kJet3Charset = "CP950";
 
@@ -42,10 +40,6 @@ constexpr const char* kJet3Charset = "CP950";
 
 [[noreturn]] void unrecognized(const std::string& dataSource) {
     fail(ado::err::kFail, "Unrecognized database format '" + dataSource + "'.", kSource, "HY000");
-}
-
-[[noreturn]] void refuseWrite() {
-    fail(ado::err::kFail, kReadOnly, kSource, "HY000");
 }
 
 // ---- the header page ----
@@ -589,8 +583,6 @@ FileFacts checkedFile(const std::filesystem::path& path, const std::string& data
     return {head, &layout, size};
 }
 
-// The bytes `work` hands back from a child within the limits for the file; its data error
-// raised here; a crash or a limit reached is an unrecognized format.
 MdbProgress& progress() {
     static MdbProgress callback;
     return callback;
@@ -605,6 +597,8 @@ void showProgress(const std::string& note) {
     progress()(note.substr(next + 1), std::atoll(note.c_str()), std::atoll(note.c_str() + tab + 1));
 }
 
+// The bytes `work` hands back from a child within the limits for the file; its data error
+// raised here; a crash or a limit reached is an unrecognized format.
 std::string inChild(const std::string& dataSource, uintmax_t fileSize,
                     const std::function<std::string(const mdb::Report&)>& work) {
     mdb::ChildResult result = mdb::runInChild(work, limitsFor(fileSize), showProgress);
@@ -614,126 +608,6 @@ std::string inChild(const std::string& dataSource, uintmax_t fileSize,
     if (!result.bytes) unrecognized(dataSource);
     return std::move(*result.bytes);
 }
-
-// ---- the read-only session ----
-
-// What the copy lets a statement do: read, and open or end a transaction.
-int readsOnly(void*, int action, const char*, const char*, const char*, const char*) {
-    constexpr int kReads[] = {SQLITE_SELECT,      SQLITE_READ,      SQLITE_FUNCTION,
-                              SQLITE_TRANSACTION, SQLITE_SAVEPOINT, SQLITE_RECURSIVE};
-    return std::find(std::begin(kReads), std::end(kReads), action) != std::end(kReads)
-               ? SQLITE_OK
-               : SQLITE_DENY;
-}
-
-bool deniedWrite(const DataError& e) {
-    return (e.errors().front().NativeError & 0xFF) == SQLITE_AUTH;
-}
-
-class ReadOnlyEditCursor : public EditCursor {
-  public:
-    explicit ReadOnlyEditCursor(std::unique_ptr<EditCursor> inner) : inner_(std::move(inner)) {}
-    const std::vector<Column>& columns() const override { return inner_->columns(); }
-    const std::vector<Row>& rows() const override { return inner_->rows(); }
-    void lock() override { refuseWrite(); }
-    Row reread(size_t rowIndex) override { return inner_->reread(rowIndex); }
-    size_t write(std::optional<size_t>, const std::map<int, Variant>&) override { refuseWrite(); }
-    void commit() override { inner_->commit(); }
-    void rollback() override { inner_->rollback(); }
-
-  private:
-    std::unique_ptr<EditCursor> inner_;
-};
-
-// Whether the statement names one of the action queries (outside a function call).
-bool namesQuery(const std::string& sql, const std::vector<std::string>& queries) {
-    if (queries.empty()) return false;
-    for (const std::string& name : mdb::namesIn(sql))
-        for (const auto& query : queries)
-            if (jet::equalsNoCase(name, query)) return true;
-    return false;
-}
-
-// Lets the table filling write to the copy while it lasts.
-class WritesAllowed {
-  public:
-    explicit WritesAllowed(sqlite3* copy) : copy_(copy) {
-        sqlite3_set_authorizer(copy_, nullptr, nullptr);
-    }
-    ~WritesAllowed() { sqlite3_set_authorizer(copy_, readsOnly, nullptr); }
-    WritesAllowed(const WritesAllowed&) = delete;
-    WritesAllowed& operator=(const WritesAllowed&) = delete;
-
-  private:
-    sqlite3* copy_;
-};
-
-std::vector<std::string> actionQueries(const std::vector<mdb::SavedQuery>& queries) {
-    std::vector<std::string> names;
-    for (const auto& query : queries)
-        if (!mdb::readsRows(query.type)) names.push_back(query.name);
-    return names;
-}
-
-class ReadOnlySession : public Session {
-  public:
-    ReadOnlySession(std::unique_ptr<Session> inner, sqlite3* copy,
-                    const std::vector<mdb::SavedQuery>& queries, mdb::LazyTables::Fetch fetch)
-        : inner_(std::move(inner)),
-          copy_(copy),
-          actionQueries_(actionQueries(queries)),
-          tables_(copy, queries, std::move(fetch)) {
-        sqlite3_set_authorizer(copy_, readsOnly, nullptr);
-    }
-
-    // Running an action query would change the file.
-    std::unique_ptr<Cursor> execute(const std::string& sql, const std::vector<Variant>& params,
-                                    int64_t* recordsAffected, int timeoutSeconds) override {
-        if (namesQuery(sql, actionQueries_)) refuseWrite();
-        prepareFor(sql);
-        try {
-            return inner_->execute(sql, params, recordsAffected, timeoutSeconds);
-        } catch (const DataError& e) {
-            if (deniedWrite(e)) refuseWrite();
-            throw;
-        }
-    }
-    std::unique_ptr<EditCursor> openEditable(const std::string& sql) override {
-        prepareFor(sql);
-        return std::make_unique<ReadOnlyEditCursor>(inner_->openEditable(sql));
-    }
-    std::vector<Parameter> describeProcedure(const std::string& name) override {
-        if (namesQuery(name, actionQueries_)) refuseWrite();
-        return inner_->describeProcedure(name);
-    }
-    CallResult callProcedure(const std::string& name, std::vector<Parameter>& params,
-                             int timeoutSeconds) override {
-        if (namesQuery(name, actionQueries_)) refuseWrite();
-        return inner_->callProcedure(name, params, timeoutSeconds);
-    }
-    void begin() override { inner_->begin(); }
-    void commit() override {
-        inner_->commit();
-        tables_.committed();
-    }
-    void rollback() override {
-        inner_->rollback();
-        tables_.rolledBack();
-    }
-    std::vector<Property> facts() const override { return inner_->facts(); }
-    void setCommandTimeout(int seconds) override { inner_->setCommandTimeout(seconds); }
-
-  private:
-    void prepareFor(const std::string& sql) {
-        const WritesAllowed writes(copy_);
-        tables_.prepareFor(sql);
-    }
-
-    std::unique_ptr<Session> inner_;
-    sqlite3* copy_;
-    std::vector<std::string> actionQueries_;
-    mdb::LazyTables tables_;
-};
 
 }  // namespace
 
@@ -758,7 +632,7 @@ std::unique_ptr<Session> openMdb(const std::filesystem::path& path, const std::s
             return rowsCopy(path, dataSource, tables, report);
         });
     };
-    return std::make_unique<ReadOnlySession>(std::move(inner), db, queries, std::move(fetch));
+    return mdb::readOnlySession(std::move(inner), db, queries, std::move(fetch));
 }
 
 void setMdbProgress(MdbProgress callback) {

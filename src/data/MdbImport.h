@@ -1,7 +1,8 @@
 #pragma once
-// Access files (.mdb, Jet 3 and Jet 4) under the Jet providers. libmdb reads the file once, at
-// open, into an in-memory SQLite copy that the SQLite driver serves with its Jet semantics; the
-// copy refuses every write, so a change can never be lost without the caller knowing it.
+// Access files (.mdb, Jet 3 and Jet 4) under the Jet providers. libmdb reads the file into an
+// in-memory SQLite copy (its catalogue at open, a table's rows when first needed) that the
+// SQLite driver serves with its Jet semantics; the copy refuses every write, so a change can
+// never be lost without the caller knowing it.
 // libmdb runs in a child process with limits on time and memory: a damaged file that sends it
 // into an endless loop or a crash costs the caller nothing but the error.
 
@@ -35,9 +36,10 @@ bool isJetFile(const std::filesystem::path& path);
 // Every write — statements, schema changes, the updatable recordset, running a saved action
 // query — is refused with Jet's "Cannot update. Database or object is read-only."
 // (-2147467259).
-// Raises DataError: "Not a valid password." (-2147217843), a file it cannot read, a damaged file
-// (a date outside the years 100 to 9999 among them), and "Unrecognized database format" for a
-// file that crashes the reader or runs it out of its time or memory.
+// Raises DataError: "Not a valid password." (-2147217843), a file it cannot read, a damaged file,
+// and "Unrecognized database format" for a file that crashes the reader or runs it out of its
+// time or memory; the statement that first needs a table raises the same for its rows, a date
+// outside the years 100 to 9999 among them.
 using ServeCopy = std::function<std::unique_ptr<Session>(sqlite3* copy)>;
 std::unique_ptr<Session> openMdb(const std::filesystem::path& path, const std::string& dataSource,
                                  const std::string& password, const ServeCopy& serve);
