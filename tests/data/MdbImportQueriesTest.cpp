@@ -146,6 +146,13 @@ TEST(SavedQueries, RebuildTheRemainingParts) {
               "WHERE ((h.OPDate)>=[From])\r\n"
               "GROUP BY h.StoreID\r\n"
               "ORDER BY Sum(i.Qty) DESC, h.StoreID;");
+
+    const auto remote =
+        driver::mdb::rebuildQuery("Remote", {{1, 1, "", "", ""},
+                                             {4, 0, "C:\\MZ72\\DAT\\OLD.MDB", "", ""},
+                                             {5, 0, "ORDERH", "", ""},
+                                             {6, 0, "", "", "ORDERH.OrderPID"}});
+    EXPECT_EQ(remote.sql, "SELECT ORDERH.OrderPID\r\nFROM ORDERH IN 'C:\\MZ72\\DAT\\OLD.MDB';");
 }
 
 // Jet's result for the fixture's four rows: one row per c_cod with its total, a column per
@@ -194,21 +201,27 @@ TEST(SavedQueries, AStatementFillsTheTablesItNeedsThroughQueries) {
     auto copy = database("CREATE TABLE A (x LONG); CREATE TABLE B (y LONG)");
     driver::mdb::addSavedQueries(
         copy.get(), {{"Outer", {{1, 1, "", "", ""}, {3, 1, "", "", ""}, {5, 0, "Inner", "", ""}}},
-                     {"Inner", {{1, 1, "", "", ""}, {5, 0, "A", "", ""}, {6, 0, "", "", "A.x"}}}});
+                     {"Inner", {{1, 1, "", "", ""}, {5, 0, "A", "", ""}, {6, 0, "", "", "A.x"}}},
+                     {"Elsewhere",
+                      {{1, 1, "", "", ""},
+                       {4, 0, "other.mdb", "", ""},
+                       {5, 0, "A", "", ""},
+                       {6, 0, "", "", "A.x"}}}});
+    const auto queries = driver::mdb::takeSavedQueries(copy.get());
+    ASSERT_EQ(queries.size(), 3u);
+    EXPECT_NE(queries[2].problem, "") << "a query on another database is not served from this one";
     std::vector<std::vector<std::string>> fetched;
-    driver::mdb::LazyTables tables(
-        copy.get(), driver::mdb::takeSavedQueries(copy.get()),
-        [&](const std::vector<std::string>& names) {
-            fetched.push_back(names);
-            auto rows = database(
-                "CREATE TABLE A (x LONG); INSERT INTO A VALUES (1), (2); "
-                "CREATE TABLE B (y LONG); INSERT INTO B VALUES (3)");
-            sqlite3_int64 size = 0;
-            unsigned char* bytes = sqlite3_serialize(rows.get(), "main", &size, 0);
-            std::string out(reinterpret_cast<char*>(bytes), static_cast<size_t>(size));
-            sqlite3_free(bytes);
-            return out;
-        });
+    driver::mdb::LazyTables tables(copy.get(), queries, [&](const std::vector<std::string>& names) {
+        fetched.push_back(names);
+        auto rows = database(
+            "CREATE TABLE A (x LONG); INSERT INTO A VALUES (1), (2); "
+            "CREATE TABLE B (y LONG); INSERT INTO B VALUES (3)");
+        sqlite3_int64 size = 0;
+        unsigned char* bytes = sqlite3_serialize(rows.get(), "main", &size, 0);
+        std::string out(reinterpret_cast<char*>(bytes), static_cast<size_t>(size));
+        sqlite3_free(bytes);
+        return out;
+    });
     auto count = [&](const char* sql) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(copy.get(), sql, -1, &stmt, nullptr);

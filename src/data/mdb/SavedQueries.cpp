@@ -14,6 +14,7 @@ enum Attribute {
     kType = 1,
     kParameter = 2,
     kOptions = 3,
+    kRemote = 4,
     kTable = 5,
     kColumn = 6,
     kJoin = 7,
@@ -212,7 +213,11 @@ std::string Design::from() const {
     }
     std::vector<std::string> texts;
     for (const auto& item : items) texts.push_back(item.sql);
-    return joined(texts, ", ");
+    // Tables of another database: its path, and for an ODBC source the connect string.
+    const QueryRow* remote = first(kRemote);
+    if (!remote || texts.empty()) return joined(texts, ", ");
+    return joined(texts, ", ") + " IN '" + remote->name1 + "'" +
+           (remote->expression.empty() ? "" : " [" + remote->expression + "]");
 }
 
 std::string Design::parameters() const {
