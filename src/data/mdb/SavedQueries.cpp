@@ -124,7 +124,7 @@ class Design {
         return static_cast<QueryType>(row ? row->flag : 1);
     }
 
-    // The expressions of one clause, each with " AS alias" where the row names one.
+    // The expressions of the rows of one attribute that `keep` accepts.
     std::vector<std::string> expressions(int attribute, bool (*keep)(const QueryRow&)) const {
         std::vector<std::string> out;
         for (const QueryRow* row : all(attribute))
@@ -132,6 +132,7 @@ class Design {
         return out;
     }
 
+    // The output columns `keep` accepts, each with " AS alias" where the row names one.
     std::vector<std::string> columns(bool (*keep)(const QueryRow&)) const {
         std::vector<std::string> out;
         for (const QueryRow* row : all(kColumn)) {
