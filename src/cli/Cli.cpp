@@ -8,6 +8,7 @@
 #include "checks/OpenStore.h"
 #include "checks/OrderQuery.h"
 #include "checks/StoreChecks.h"
+#include "cli/QueriesCommand.h"
 #include "data/Globals.h"
 #include "forms/GridReport.h"
 #include "grid/FlexGrid.h"
@@ -38,6 +39,9 @@ Commands:
   order --db PATH --order ORDER [--date DATE]
         One order: its header fields as "name<TAB>value" lines, an empty line, then its lines.
         Without --date the open business day is read (its rows carry no business date).
+  queries --db PATH [--password TEXT]
+        The saved queries of an Access file: per query "name<TAB>type", its SQL as Access
+        shows it, and an empty line.
   demo PATH [--start YYYY/MM/DD] [--days N] [--stores N] [--orders N] [--seed N] [--force]
         Builds a demo store database at PATH.
   --help
@@ -176,8 +180,11 @@ int demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     using Command = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
-    static const std::map<std::string, Command> kCommands = {
-        {"setmeal", setMeal}, {"gift", gift}, {"order", order}, {"demo", demo}};
+    static const std::map<std::string, Command> kCommands = {{"setmeal", setMeal},
+                                                             {"gift", gift},
+                                                             {"order", order},
+                                                             {"demo", demo},
+                                                             {"queries", runQueriesCommand}};
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         (args.empty() ? err : out) << kHelp;
         return args.empty() ? 2 : 0;

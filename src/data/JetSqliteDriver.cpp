@@ -480,8 +480,8 @@ std::unique_ptr<Session> openJetSqlite(const Options& options) {
     const std::string unrecognized = "Unrecognized database format '" + dataSource + "'.";
     if (!isSqliteFile(path)) {
         if (!isJetFile(path)) fail(ado::err::kFail, unrecognized, kSource, "HY000");
-        sqlite3* copy = importMdb(path, dataSource, options.value("Jet OLEDB:Database Password"));
-        return readOnlySession(std::make_unique<SqliteSession>(copy), copy);
+        return openMdb(path, dataSource, options.value("Jet OLEDB:Database Password"),
+                       [](sqlite3* copy) { return std::make_unique<SqliteSession>(copy); });
     }
 
     const bool readOnly = startsWithNoCase(options.value("Mode"), "Read") &&

@@ -21,6 +21,9 @@
 #include <vector>
 
 #include "data/jet/JetSql.h"
+#include "data/mdb/ChildProcess.h"
+#include "data/mdb/QueryViews.h"
+#include "data/mdb/ReadOnlySession.h"
 
 namespace tv::driver {
 
@@ -30,7 +33,6 @@ static_assert(std::endian::native == std::endian::little, "Jet files are little-
 
 constexpr const char* kSource = "Microsoft JET Database Engine";
 constexpr int32_t kAuthFailed = -2147217843;  // DB_SEC_E_AUTH_FAILED
-constexpr const char* kReadOnly = "Cannot update. Database or object is read-only.";
 // The stores' ANSI code page; Jet 3 files carry no reliable one of their own.
 constexpr const char* kJet3Charset = "CP950";
 
@@ -38,10 +40,6 @@ constexpr const char* kJet3Charset = "CP950";
 
 [[noreturn]] void unrecognized(const std::string& dataSource) {
     fail(ado::err::kFail, "Unrecognized database format '" + dataSource + "'.", kSource, "HY000");
-}
-
-[[noreturn]] void refuseWrite() {
-    fail(ado::err::kFail, kReadOnly, kSource, "HY000");
 }
 
 // ---- the header page ----
@@ -166,6 +164,7 @@ std::string decodeText(MdbHandle* mdb, const unsigned char* bytes, size_t size) 
 struct Cell {
     MdbHandle* mdb;
     const std::string& dataSource;
+    const char* table;
     const MdbColumn& column;
     const MdbField& field;
     const unsigned char* data;  // the field's bytes in the page buffer
@@ -243,9 +242,22 @@ int bindSingle(const Cell& c, sqlite3_stmt* s, int i) {
 int bindDouble(const Cell& c, sqlite3_stmt* s, int i) {
     return sqlite3_bind_double(s, i, little<double>(c.data));
 }
+// Jet's dates lie in the years 100 to 9999; a stored value outside (NaN included) can only come
+// from a damaged file, and would read back as a garbled date.
+constexpr double kFirstDay = -657434.0;      // 100-01-01
+constexpr double kDayAfterLast = 2958466.0;  // 10000-01-01
+
 // The raw day serial: before 1899-12-30 Jet keeps VB's negative day with a positive time.
 int bindDate(const Cell& c, sqlite3_stmt* s, int i) {
-    return bindText(s, i, jet::storedDateText(VbDate(little<double>(c.data))));
+    const double serial = little<double>(c.data);
+    if (!(serial > kFirstDay - 1 && serial < kDayAfterLast))
+        fail(ado::err::kFail,
+             "Cannot read '" + c.dataSource + "': the date in column '" + c.column.name +
+                 "' of table '" + c.table +
+                 "' lies outside the years 100 to 9999; the file is "
+                 "damaged.",
+             kSource, "HY000");
+    return bindText(s, i, jet::storedDateText(VbDate(serial)));
 }
 int bindBytes(const Cell& c, sqlite3_stmt* s, int i) {
     return bindBlob(s, i, c.data, static_cast<size_t>(c.field.siz));
@@ -315,12 +327,6 @@ std::string declaredType(MdbHandle* mdb, const MdbColumn& column) {
 
 // ---- the copy ----
 
-std::string quotedName(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
 struct StmtDeleter {
     void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 };
@@ -347,13 +353,13 @@ Stmt createTable(sqlite3* db, MdbHandle* mdb, const std::string& name,
                  const std::vector<const MdbColumn*>& columns, const std::string& dataSource) {
     std::string create, marks;
     for (const auto* column : columns) {
-        create += (create.empty() ? "" : ", ") + quotedName(column->name) + " " +
+        create += (create.empty() ? "" : ", ") + mdb::sqliteName(column->name) + " " +
                   declaredType(mdb, *column);
         marks += marks.empty() ? "?" : ", ?";
     }
-    exec(db, "CREATE TABLE " + quotedName(name) + " (" + create + ")", dataSource);
+    exec(db, "CREATE TABLE " + mdb::sqliteName(name) + " (" + create + ")", dataSource);
     sqlite3_stmt* raw = nullptr;
-    const std::string insert = "INSERT INTO " + quotedName(name) + " VALUES (" + marks + ")";
+    const std::string insert = "INSERT INTO " + mdb::sqliteName(name) + " VALUES (" + marks + ")";
     if (sqlite3_prepare_v2(db, insert.c_str(), -1, &raw, nullptr) != SQLITE_OK)
         copyFailed(db, dataSource);
     return Stmt(raw);
@@ -372,18 +378,29 @@ void crackCurrentRow(MdbTableDef* table, std::vector<MdbField>& fields,
         unrecognized(dataSource);
 }
 
+// A note on the rows read so far: "<rows read>\t<rows in the table>\t<table>".
+constexpr int64_t kRowsPerNote = 10'000;
+
+void noteRows(const mdb::Report* report, const MdbTableDef* table, int64_t rows) {
+    if (report)
+        (*report)(std::to_string(rows) + '\t' + std::to_string(table->num_rows) + '\t' +
+                  table->name);
+}
+
 void copyRows(sqlite3* db, MdbTableDef* table, const std::vector<const MdbColumn*>& columns,
-              sqlite3_stmt* insert, const std::string& dataSource) {
+              sqlite3_stmt* insert, const std::string& dataSource, const mdb::Report* report) {
     MdbHandle* mdb = table->entry->mdb;
     std::vector<MdbField> fields(columns.size());
     mdb_rewind_table(table);
+    int64_t rows = 0;
     while (mdb_fetch_row(table)) {
+        if (++rows % kRowsPerNote == 0) noteRows(report, table, rows);
         crackCurrentRow(table, fields, dataSource);
         for (size_t i = 0; i < columns.size(); ++i) {
             const MdbField& field = fields[i];
             const MdbColumn& column = *columns[static_cast<size_t>(field.colnum)];
             const int index = field.colnum + 1;
-            const Cell cell{mdb, dataSource, column, field, mdb->pg_buf + field.start};
+            const Cell cell{mdb, dataSource, table->name, column, field, mdb->pg_buf + field.start};
             const int rc = field.is_null && column.col_type != MDB_BOOL
                                ? sqlite3_bind_null(insert, index)
                                : ruleFor(column.col_type).bind(cell, insert, index);
@@ -392,14 +409,18 @@ void copyRows(sqlite3* db, MdbTableDef* table, const std::vector<const MdbColumn
         if (sqlite3_step(insert) != SQLITE_DONE) copyFailed(db, dataSource);
         sqlite3_reset(insert);
     }
+    noteRows(report, table, rows);
 }
 
-void copyTable(sqlite3* db, MdbCatalogEntry* entry, const std::string& dataSource) {
+enum class Rows { Copied, Left };
+
+void copyTable(sqlite3* db, MdbCatalogEntry* entry, const std::string& dataSource, Rows rows,
+               const mdb::Report* report = nullptr) {
     const Table table(mdb_read_table(entry));
     if (!table || !mdb_read_columns(table.get())) unrecognized(dataSource);
     const auto columns = columnsOf(table.get());
     const Stmt insert = createTable(db, entry->mdb, entry->object_name, columns, dataSource);
-    copyRows(db, table.get(), columns, insert.get(), dataSource);
+    if (rows == Rows::Copied) copyRows(db, table.get(), columns, insert.get(), dataSource, report);
 }
 
 void checkPassword(MdbHandle* mdb, const std::string& head, const HeaderLayout& layout,
@@ -411,78 +432,144 @@ void checkPassword(MdbHandle* mdb, const std::string& head, const HeaderLayout& 
         fail(kAuthFailed, "Not a valid password.", kSource, "28000");
 }
 
-// ---- the read-only session ----
+// ---- saved queries ----
 
-// What the copy lets a statement do: read, and open or end a transaction.
-int readsOnly(void*, int action, const char*, const char*, const char*, const char*) {
-    constexpr int kReads[] = {SQLITE_SELECT,      SQLITE_READ,      SQLITE_FUNCTION,
-                              SQLITE_TRANSACTION, SQLITE_SAVEPOINT, SQLITE_RECURSIVE};
-    return std::find(std::begin(kReads), std::end(kReads), action) != std::end(kReads)
-               ? SQLITE_OK
-               : SQLITE_DENY;
+MdbCatalogEntry* catalogEntry(MdbHandle* mdb, std::string_view name) {
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (name == entry->object_name) return entry;
+    }
+    return nullptr;
 }
 
-bool deniedWrite(const DataError& e) {
-    return (e.errors().front().NativeError & 0xFF) == SQLITE_AUTH;
+// The design rows of every saved query by its name, read through a scratch copy of the two
+// system tables. Temporary queries (the record sources of forms and reports, "~sq_…") are left
+// out, as Access leaves them out of its list.
+std::vector<mdb::QueryDesign> savedQueryDesigns(MdbHandle* mdb, const std::string& dataSource) {
+    constexpr const char* kSystemTables[] = {"MSysObjects", "MSysQueries"};
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> scratch(raw, sqlite3_close_v2);
+    if (rc != SQLITE_OK) copyFailed(raw, dataSource);
+    for (const char* name : kSystemTables) {
+        MdbCatalogEntry* entry = catalogEntry(mdb, name);
+        if (!entry) return {};
+        copyTable(scratch.get(), entry, dataSource, Rows::Copied);
+    }
+    sqlite3_stmt* rawStmt = nullptr;
+    constexpr const char* kRows =
+        "SELECT o.Name, q.Attribute, q.Flag, q.Name1, q.Name2, q.Expression "
+        "FROM MSysQueries AS q JOIN MSysObjects AS o ON o.Id = q.ObjectId "
+        "WHERE o.Type = 5 AND substr(o.Name, 1, 1) <> '~' ORDER BY o.Name, q.rowid";
+    if (sqlite3_prepare_v2(scratch.get(), kRows, -1, &rawStmt, nullptr) != SQLITE_OK)
+        copyFailed(scratch.get(), dataSource);
+    const Stmt rows(rawStmt);
+    std::vector<mdb::QueryDesign> designs;
+    auto text = [&](int i) {
+        const auto* t = sqlite3_column_text(rows.get(), i);
+        return std::string(t ? reinterpret_cast<const char*>(t) : "");
+    };
+    while (sqlite3_step(rows.get()) == SQLITE_ROW) {
+        const std::string name = text(0);
+        if (designs.empty() || designs.back().first != name) designs.push_back({name, {}});
+        designs.back().second.push_back({sqlite3_column_int(rows.get(), 1),
+                                         sqlite3_column_int(rows.get(), 2), text(3), text(4),
+                                         text(5)});
+    }
+    return designs;
 }
 
-class ReadOnlyEditCursor : public EditCursor {
-  public:
-    explicit ReadOnlyEditCursor(std::unique_ptr<EditCursor> inner) : inner_(std::move(inner)) {}
-    const std::vector<Column>& columns() const override { return inner_->columns(); }
-    const std::vector<Row>& rows() const override { return inner_->rows(); }
-    void lock() override { refuseWrite(); }
-    Row reread(size_t rowIndex) override { return inner_->reread(rowIndex); }
-    size_t write(std::optional<size_t>, const std::map<int, Variant>&) override { refuseWrite(); }
-    void commit() override { inner_->commit(); }
-    void rollback() override { inner_->rollback(); }
+// ---- the copy, made in a child process ----
 
-  private:
-    std::unique_ptr<EditCursor> inner_;
+// The checked facts of the file, read in the caller.
+struct FileFacts {
+    std::string head;
+    const HeaderLayout* layout;
+    uintmax_t size;
 };
 
-class ReadOnlySession : public Session {
-  public:
-    explicit ReadOnlySession(std::unique_ptr<Session> inner) : inner_(std::move(inner)) {}
+using Db = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
 
-    std::unique_ptr<Cursor> execute(const std::string& sql, const std::vector<Variant>& params,
-                                    int64_t* recordsAffected, int timeoutSeconds) override {
-        try {
-            return inner_->execute(sql, params, recordsAffected, timeoutSeconds);
-        } catch (const DataError& e) {
-            if (deniedWrite(e)) refuseWrite();
-            throw;
-        }
-    }
-    std::unique_ptr<EditCursor> openEditable(const std::string& sql) override {
-        return std::make_unique<ReadOnlyEditCursor>(inner_->openEditable(sql));
-    }
-    std::vector<Parameter> describeProcedure(const std::string& name) override {
-        return inner_->describeProcedure(name);
-    }
-    CallResult callProcedure(const std::string& name, std::vector<Parameter>& params,
-                             int timeoutSeconds) override {
-        return inner_->callProcedure(name, params, timeoutSeconds);
-    }
-    void begin() override { inner_->begin(); }
-    void commit() override { inner_->commit(); }
-    void rollback() override { inner_->rollback(); }
-    std::vector<Property> facts() const override { return inner_->facts(); }
-    void setCommandTimeout(int seconds) override { inner_->setCommandTimeout(seconds); }
-
-  private:
-    std::unique_ptr<Session> inner_;
-};
-
-}  // namespace
-
-bool isJetFile(const std::filesystem::path& path) {
-    const std::string head = readHead(path, kSignatureAt + kSignature.size());
-    return std::string_view(head).substr(std::min(head.size(), kSignatureAt)) == kSignature;
+Db memoryDatabase(const std::string& dataSource) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
+    Db db(raw, sqlite3_close_v2);
+    if (rc != SQLITE_OK) copyFailed(raw, dataSource);
+    return db;
 }
 
-sqlite3* importMdb(const std::filesystem::path& path, const std::string& dataSource,
-                   const std::string& password) {
+Handle openedFile(const std::filesystem::path& path, const std::string& dataSource) {
+    Handle mdb(mdb_open(path.c_str(), MDB_NOFLAGS));
+    if (!mdb) unrecognized(dataSource);
+    readTextAsUtf8(mdb.get(), dataSource);
+    if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) unrecognized(dataSource);
+    return mdb;
+}
+
+std::string serialized(sqlite3* db, const std::string& dataSource) {
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
+    if (!bytes) copyFailed(db, dataSource);
+    std::string out(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+    sqlite3_free(bytes);
+    return out;
+}
+
+// Run in the child at open: the password checked, every user table made (empty) and the
+// saved queries added.
+std::string catalogueCopy(const std::filesystem::path& path, const std::string& dataSource,
+                          const std::string& password, const FileFacts& file) {
+    const Handle mdb = openedFile(path, dataSource);
+    checkPassword(mdb.get(), file.head, *file.layout, password);
+    const Db db = memoryDatabase(dataSource);
+    jet::registerFunctions(db.get());  // the saved queries are checked against them
+    exec(db.get(), "BEGIN", dataSource);
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (mdb_is_user_table(entry)) copyTable(db.get(), entry, dataSource, Rows::Left);
+    }
+    mdb::addSavedQueries(db.get(), savedQueryDesigns(mdb.get(), dataSource));
+    exec(db.get(), "COMMIT", dataSource);
+    return serialized(db.get(), dataSource);
+}
+
+// Run in the child when statements first need them: the named tables with their rows.
+std::string rowsCopy(const std::filesystem::path& path, const std::string& dataSource,
+                     const std::vector<std::string>& tables, const mdb::Report& report) {
+    const Handle mdb = openedFile(path, dataSource);
+    const Db db = memoryDatabase(dataSource);
+    exec(db.get(), "BEGIN", dataSource);
+    for (const auto& name : tables) {
+        MdbCatalogEntry* entry = catalogEntry(mdb.get(), name);
+        if (!entry) unrecognized(dataSource);  // the file changed since it was opened
+        copyTable(db.get(), entry, dataSource, Rows::Copied, &report);
+    }
+    exec(db.get(), "COMMIT", dataSource);
+    return serialized(db.get(), dataSource);
+}
+
+// Generous for a sound file, whose import reads many megabytes a second, yet tight enough that
+// a small damaged one is given up within seconds.
+mdb::ChildLimits limitsFor(uintmax_t fileSize) {
+    constexpr uint64_t kBaseSpace = 64u << 20;
+    const auto megabytes = static_cast<int>(std::min<uintmax_t>(fileSize >> 20, 1'000'000));
+    return {2 + megabytes, kBaseSpace + 8 * static_cast<uint64_t>(fileSize), 4 + 2 * megabytes};
+}
+
+Db deserialized(const std::string& bytes, const std::string& dataSource) {
+    Db db = memoryDatabase(dataSource);
+    auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
+    if (!buffer) unrecognized(dataSource);
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    const auto size = static_cast<sqlite3_int64>(bytes.size());
+    if (sqlite3_deserialize(db.get(), "main", buffer, size, size,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) !=
+        SQLITE_OK)
+        unrecognized(dataSource);
+    return db;
+}
+
+FileFacts checkedFile(const std::filesystem::path& path, const std::string& dataSource) {
     const std::string head = readHead(path, kMaskedAt + kLayouts[1].maskedLength);
     if (head.size() < kMaskedAt + kLayouts[1].maskedLength) unrecognized(dataSource);
     const auto version = static_cast<unsigned char>(head[kVersionAt]);
@@ -491,29 +578,77 @@ sqlite3* importMdb(const std::filesystem::path& path, const std::string& dataSou
     // A Jet file is whole pages. One cut short would read as if the missing pages were empty:
     // libmdb only warns on stderr, and tables or rows would go missing without an error.
     std::error_code ec;
-    if (std::filesystem::file_size(path, ec) % layout.pageSize != 0 || ec) unrecognized(dataSource);
-    const Handle mdb(mdb_open(path.c_str(), MDB_NOFLAGS));
-    if (!mdb) unrecognized(dataSource);
-    readTextAsUtf8(mdb.get(), dataSource);
-    checkPassword(mdb.get(), head, layout, password);
-
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
-    if (rc != SQLITE_OK) copyFailed(raw, dataSource);
-    if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) unrecognized(dataSource);
-    exec(db.get(), "BEGIN", dataSource);
-    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (mdb_is_user_table(entry)) copyTable(db.get(), entry, dataSource);
-    }
-    exec(db.get(), "COMMIT", dataSource);
-    return db.release();
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size % layout.pageSize != 0) unrecognized(dataSource);
+    return {head, &layout, size};
 }
 
-std::unique_ptr<Session> readOnlySession(std::unique_ptr<Session> inner, sqlite3* copy) {
-    sqlite3_set_authorizer(copy, readsOnly, nullptr);
-    return std::make_unique<ReadOnlySession>(std::move(inner));
+MdbProgress& progress() {
+    static MdbProgress callback;
+    return callback;
+}
+
+// A note of rowsCopy for the caller's progress callback.
+void showProgress(const std::string& note) {
+    if (!progress()) return;
+    const size_t tab = note.find('\t');
+    const size_t next = note.find('\t', tab + 1);
+    if (tab == std::string::npos || next == std::string::npos) return;
+    progress()(note.substr(next + 1), std::atoll(note.c_str()), std::atoll(note.c_str() + tab + 1));
+}
+
+// The bytes `work` hands back from a child within the limits for the file; its data error
+// raised here; a crash or a limit reached is an unrecognized format.
+std::string inChild(const std::string& dataSource, uintmax_t fileSize,
+                    const std::function<std::string(const mdb::Report&)>& work) {
+    mdb::ChildResult result = mdb::runInChild(work, limitsFor(fileSize), showProgress);
+    if (result.error)
+        fail(result.error->Number, result.error->Description, result.error->Source,
+             result.error->SQLState);
+    if (!result.bytes) unrecognized(dataSource);
+    return std::move(*result.bytes);
+}
+
+}  // namespace
+
+bool isJetFile(const std::filesystem::path& path) {
+    const std::string head = readHead(path, kSignatureAt + kSignature.size());
+    return std::string_view(head).substr(std::min(head.size(), kSignatureAt)) == kSignature;
+}
+
+std::unique_ptr<Session> openMdb(const std::filesystem::path& path, const std::string& dataSource,
+                                 const std::string& password, const ServeCopy& serve) {
+    const FileFacts file = checkedFile(path, dataSource);
+    Db copy = deserialized(inChild(dataSource, file.size,
+                                   [&](const mdb::Report&) {
+                                       return catalogueCopy(path, dataSource, password, file);
+                                   }),
+                           dataSource);
+    sqlite3* db = copy.get();
+    std::unique_ptr<Session> inner = serve(copy.release());
+    const auto queries = mdb::takeSavedQueries(db);
+    auto fetch = [path, dataSource, size = file.size](const std::vector<std::string>& tables) {
+        return inChild(dataSource, size, [&](const mdb::Report& report) {
+            return rowsCopy(path, dataSource, tables, report);
+        });
+    };
+    return mdb::readOnlySession(std::move(inner), db, queries, std::move(fetch));
+}
+
+void setMdbProgress(MdbProgress callback) {
+    progress() = std::move(callback);
+}
+
+std::vector<mdb::SavedQuery> savedQueries(const std::filesystem::path& path,
+                                          const std::string& dataSource,
+                                          const std::string& password) {
+    const FileFacts file = checkedFile(path, dataSource);
+    const Db copy = deserialized(inChild(dataSource, file.size,
+                                         [&](const mdb::Report&) {
+                                             return catalogueCopy(path, dataSource, password, file);
+                                         }),
+                                 dataSource);
+    return mdb::takeSavedQueries(copy.get());
 }
 
 }  // namespace tv::driver

@@ -9,54 +9,14 @@
 #include <functional>
 #include <optional>
 
-#include "data/Ado.h"
-#include "data/AdoTestSupport.h"
+#include "data/MdbImport.h"
+#include "data/MdbImportFixture.h"
 #include "runtime/Cp950.h"
-#include "support/TestSupport.h"
 
 namespace tv::test {
 namespace {
 
 constexpr int32_t kAuthFailed = -2147217843;
-constexpr const char* kReadOnly = "Cannot update. Database or object is read-only.";
-
-// Sets (or, with nullptr, removes) an environment variable for the scope of a test.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-class MdbImport : public ::testing::Test {
-  protected:
-    std::filesystem::path unpack(const std::string& name) {
-        const auto source =
-            std::filesystem::path(TORVANE_SOURCE_DIR) / "tests/data/fixtures/mdb" / (name + ".gz");
-        const auto target = temp_ / name;
-        const std::string command =
-            "gzip -dc '" + source.string() + "' > '" + target.string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        return target;
-    }
-
-    static Connection open(const std::filesystem::path& file, const std::string& password = {}) {
-        Connection c;
-        c.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file.string() +
-               ";Jet OLEDB:Database Password=" + password + ";");
-        return c;
-    }
-
-    Connection openFixture(const std::string& name) { return open(unpack(name)); }
-
-    TempDir temp_;
-};
 
 TEST_F(MdbImport, UserTablesKeepJetsFieldTypesAndValues) {
     Connection c = openFixture("jackcess_testV2000.mdb");
@@ -94,13 +54,42 @@ TEST_F(MdbImport, UserTablesKeepJetsFieldTypesAndValues) {
     EXPECT_EQ(c.Execute("SELECT * FROM Table4")("data").Type(), ado::adGUID);
 }
 
-TEST_F(MdbImport, SavedQueriesAndSystemTablesAreNotCopied) {
+TEST_F(MdbImport, SystemTablesAreNotCopied) {
     Connection c = openFixture("jackcess_queryTestV2000.mdb");
     EXPECT_TRUE(c.Execute("SELECT * FROM Table3").Eof());
-    for (const char* name : {"SelectQuery", "UnionQuery", "MSysObjects", "MSysQueries"}) {
+    for (const char* name : {"MSysObjects", "MSysQueries", "tv_saved_queries"}) {
         const VbError e = errorOf([&] { c.Execute(std::string("SELECT * FROM ") + name); });
         EXPECT_EQ(e.number(), ado::err::kNoTable) << name;
     }
+}
+
+// A table's rows are copied when a statement first names it, directly or through a saved query;
+// a transaction rolled back after that does not leave the table empty.
+TEST_F(MdbImport, TablesAreReadWhenFirstNamed) {
+    Connection c = openFixture("ucanaccess_pivot.mdb");
+    c.BeginTrans();
+    EXPECT_EQ(c.Execute("SELECT Count(*) AS n FROM q_trim")("n").Value().toLong(), 4);
+    c.RollbackTrans();
+    EXPECT_EQ(c.Execute("SELECT Count(*) AS n FROM [T_PIVOT]")("n").Value().toLong(), 4);
+    EXPECT_EQ(c.Execute("SELECT Count(*) AS n FROM q_trim")("n").Value().toLong(), 4);
+}
+
+TEST_F(MdbImport, ReadingATableReportsItsProgress) {
+    struct Note {
+        std::string table;
+        int64_t read, total;
+        bool operator==(const Note&) const = default;
+    };
+    std::vector<Note> notes;
+    driver::setMdbProgress([&](const std::string& table, int64_t read, int64_t total) {
+        notes.push_back({table, read, total});
+    });
+    Connection c = openFixture("meza_test.mdb");
+    EXPECT_TRUE(notes.empty());  // opening reads no rows
+    c.Execute("SELECT * FROM merchant_taylors");
+    c.Execute("SELECT * FROM merchant_taylors");
+    driver::setMdbProgress(nullptr);
+    EXPECT_EQ(notes, (std::vector<Note>{{"merchant_taylors", 20, 20}}));
 }
 
 // Uncompressed and compressed UTF-16, one row holding every character from U+0001 to U+00FF.
