@@ -11,6 +11,7 @@
 #include "checks/OpenStore.h"
 #include "checks/StoreChecks.h"
 #include "data/Globals.h"
+#include "data/MdbImport.h"
 #include "forms/GridReport.h"
 #include "forms/fmQryOrder.h"
 #include "forms/frmFgDate.h"
@@ -111,10 +112,27 @@ fmTorvane::fmTorvane(QWidget* parent)
             [this] { cmdPrint_Click("fmTorvane_cmdPrint02_Click", *ui_->fg2); });
     ui_->txtDateB->installEventFilter(this);
     ui_->txtDateE->installEventFilter(this);
+    driver::setMdbProgress([this](const std::string& table, int64_t read, int64_t rows) {
+        showTableReading(table, read, rows);
+    });
     Load();
 }
 
-fmTorvane::~fmTorvane() = default;
+fmTorvane::~fmTorvane() {
+    driver::setMdbProgress({});
+}
+
+// A store's Access file is read table by table when a statement first needs one; a large table
+// takes a while, and the status line says which and how far. Painted at once: this runs in the
+// middle of a statement, where window events must not run.
+void fmTorvane::showTableReading(const std::string& table, int64_t read, int64_t rows) {
+    ElasticPanel& status = *ui_->elaMsg;
+    if (!readingTable_) captionBeforeReading_ = status.caption();
+    readingTable_ = read < rows;
+    status.setCaption(readingTable_ ? q("讀取資料表 " + table + " …") : captionBeforeReading_);
+    status.setFloodPercent(readingTable_ ? static_cast<int>(100 * read / std::max<int64_t>(rows, 1))
+                                         : 0);
+}
 
 void fmTorvane::Load() {
     guardedRun("Form_Load", [&] {

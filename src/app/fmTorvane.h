@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -39,6 +40,7 @@ class fmTorvane : public QWidget {
     void Form_Paint();
     void setUpResultGrids();
     void clearStatus();
+    void showTableReading(const std::string& table, int64_t read, int64_t rows);
 
     void tabPage_Switch();
     void cmdExit_Click();
@@ -57,6 +59,8 @@ class fmTorvane : public QWidget {
     QString lastPickedFile_;
     bool flashing_ = false;
     bool ending_ = false;
+    bool readingTable_ = false;
+    QString captionBeforeReading_;
 };
 
 // Ends the program at once: every window goes without further questions.
