@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 #include "support/QtTestSupport.h"
 #include "ui/ElasticPanel.h"
 #include "ui/StatusLine.h"
+#include "ui/Translations.h"
 
 namespace tv {
 namespace {
@@ -88,6 +90,31 @@ TEST(QtHostTest, MessageBoxesAnswerWithVbNumbers) {
         EXPECT_EQ(host.msgBox("確定要離開嗎?", c.style, "Torvane"), c.answer) << c.style;
         EXPECT_EQ(buttons, c.buttons) << c.style;
     }
+}
+
+// The program's boxes and file dialogs read in Traditional Chinese like everything else.
+TEST(QtHostTest, ButtonsAndFileDialogsReadInChinese) {
+    test::qtApp();
+    ASSERT_TRUE(useQtChineseTexts());
+    QtHost host;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* button : box->buttons()) buttons << button->text();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(host.msgBox("確定要離開嗎?", mb::YesNo | mb::Information, "Torvane"), mb::No);
+    EXPECT_EQ(buttons.join(' ').remove('&'), "是(Y) 否(N)");
+
+    QFileDialog dialog(nullptr, "PDF", {}, "PDF (*.pdf)");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList texts;
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+        texts << button->text();
+    for (QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains("取消")) << texts.join('|').toStdString();
 }
 
 }  // namespace
