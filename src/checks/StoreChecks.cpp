@@ -51,6 +51,17 @@ void addStoreDay(FlexGrid& grid, VbDate day, const std::string& store, bool orde
         rowText({Variant(day), Variant(store), Variant(""), Variant("合計:"), Variant(total)}));
 }
 
+// A stop asked for inside a statement ends the statement with an error: a stop all the same.
+template <class Body>
+bool stoppable(Progress& progress, double done, Body&& body) {
+    try {
+        return body();
+    } catch (...) {
+        if (!progress.report(done)) return false;
+        throw;
+    }
+}
+
 // The date a date field's text stands for; error 13 for a text that is no date.
 VbDate checkDate(const std::string& text) {
     const Variant value(text);
@@ -89,15 +100,18 @@ bool runSetMealCheck(FlexGrid& grid, const std::string& firstDay, const std::str
     gSQL = setMealStatement(firstDay, lastDay, differencesOnly);
     // The rows come day by day, so the day of the latest row tells how far the check got.
     const double days = std::max(1.0, last.serial() - first.serial() + 1);
-    for (Recordset rs = gConn.Execute(gSQL); !rs.Eof(); rs.MoveNext()) {
-        const Variant day = rs("OPDate").Value();
-        grid.AddItem(
-            rowText({day, rs("OrderPID").Value(), rs("S1Qty").Value(), rs("A1Qty").Value()}));
-        const double done =
-            day.kind() == Variant::Kind::Date ? (day.toDate().serial() - first.serial()) / days : 0;
-        if (!progress.report(done)) return false;
-    }
-    return true;
+    double done = 0;
+    return stoppable(progress, done, [&] {
+        for (Recordset rs = gConn.Execute(gSQL); !rs.Eof(); rs.MoveNext()) {
+            const Variant day = rs("OPDate").Value();
+            grid.AddItem(
+                rowText({day, rs("OrderPID").Value(), rs("S1Qty").Value(), rs("A1Qty").Value()}));
+            if (day.kind() == Variant::Kind::Date)
+                done = (day.toDate().serial() - first.serial()) / days;
+            if (!progress.report(done)) return false;
+        }
+        return true;
+    });
 }
 
 bool runGiftCheck(FlexGrid& grid, const std::string& firstDay, const std::string& lastDay,
@@ -107,16 +121,25 @@ bool runGiftCheck(FlexGrid& grid, const std::string& firstDay, const std::string
     const VbDate last = Variant(lastDay).toDate();
     HourglassScope hourglass;
     const double days = std::max(1.0, last.serial() - first.serial() + 1);
-    // A stop comes between days, so every store and day listed has its total row.
+    // A stop leaves out the day it came in, so every store and day listed has its total row.
     for (VbDate day = first; day <= last; day = day.addDays(1)) {
-        if (!progress.report((day.serial() - first.serial()) / days)) return false;
-        gSQL = "SELECT OPDate, StoreID";
-        gSQL += " From ORDERH ";
-        gSQL += " Where OPDate = " + QuotDate(Variant(day));
-        gSQL += " GROUP By OPDate, StoreID";
-        gSQL += " Order By OPDate, StoreID";
-        for (Recordset stores = gConn.Execute(gSQL); !stores.Eof(); stores.MoveNext())
-            addStoreDay(grid, day, stores("StoreID").Value().text(), orderRows);
+        const double done = (day.serial() - first.serial()) / days;
+        const int rowsBefore = grid.Rows();
+        const bool dayDone = stoppable(progress, done, [&] {
+            if (!progress.report(done)) return false;
+            gSQL = "SELECT OPDate, StoreID";
+            gSQL += " From ORDERH ";
+            gSQL += " Where OPDate = " + QuotDate(Variant(day));
+            gSQL += " GROUP By OPDate, StoreID";
+            gSQL += " Order By OPDate, StoreID";
+            for (Recordset stores = gConn.Execute(gSQL); !stores.Eof(); stores.MoveNext())
+                addStoreDay(grid, day, stores("StoreID").Value().text(), orderRows);
+            return true;
+        });
+        if (!dayDone) {
+            grid.setRows(rowsBefore);
+            return false;
+        }
     }
     return true;
 }

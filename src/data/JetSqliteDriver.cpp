@@ -17,6 +17,7 @@
 #include "data/MdbImport.h"
 #include "data/SqliteValues.h"
 #include "data/jet/JetSql.h"
+#include "runtime/Progress.h"
 #include "util/PathMap.h"
 
 namespace tv::driver {
@@ -190,6 +191,14 @@ class SqliteCursor : public Cursor {
 
 class SqliteSession;
 
+// A statement that works long before its next row lets the caller show progress and stop it;
+// a stop ends the statement with SQLITE_INTERRUPT.
+void watchLongStatements(sqlite3* db) {
+    constexpr int kStepsBetweenLooks = 200000;
+    sqlite3_progress_handler(
+        db, kStepsBetweenLooks, [](void*) { return statementWorking() ? 0 : 1; }, nullptr);
+}
+
 // ---- updatable one-table result ----
 
 class SqliteEditCursor : public EditCursor {
@@ -224,6 +233,7 @@ class SqliteSession : public Session {
   public:
     explicit SqliteSession(sqlite3* db) : db_(db) {
         try {
+            watchLongStatements(db_);
             jet::registerFunctions(db_);
             installDateTriggers();
         } catch (...) {

@@ -1,6 +1,13 @@
 #include "runtime/Progress.h"
 
+#include <utility>
+
 namespace tv {
+namespace {
+
+StatementHook statementHook;
+
+}  // namespace
 
 Progress& noProgress() {
     struct Unwatched : Progress {
@@ -8,6 +15,14 @@ Progress& noProgress() {
     };
     static Unwatched unwatched;
     return unwatched;
+}
+
+void setStatementHook(StatementHook hook) {
+    statementHook = std::move(hook);
+}
+
+bool statementWorking() {
+    return !statementHook || statementHook();
 }
 
 }  // namespace tv

@@ -38,12 +38,14 @@ bool isUserInput(QEvent::Type type) {
 LongWork::LongWork(ElasticPanel& statusLine, const QString& what)
     : statusLine_(statusLine), what_(what), captionBefore_(statusLine.caption()) {
     QCoreApplication::instance()->installEventFilter(this);
+    setStatementHook([this] { return report(done_); });
     host().setMousePointer(MousePointer::Hourglass);
     sinceEvents_.start();
     show(0);
 }
 
 LongWork::~LongWork() {
+    setStatementHook({});
     QCoreApplication::instance()->removeEventFilter(this);
     statusLine_.setFloodPercent(0);
     statusLine_.setCaption(captionBefore_);
@@ -51,8 +53,9 @@ LongWork::~LongWork() {
 }
 
 bool LongWork::report(double done) {
+    done_ = std::clamp(done, 0.0, 1.0);
     if (sinceEvents_.elapsed() >= kEventsEveryMs) {
-        show(static_cast<int>(std::floor(std::clamp(done, 0.0, 1.0) * 100)));
+        show(static_cast<int>(std::floor(done_ * 100)));
         QCoreApplication::processEvents();
         sinceEvents_.restart();
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Long work inside an event handler: the status line's flood bar shows how far it got and the
 // windows keep painting, while the user's clicks and keys wait, except Esc, which asks the
-// work to stop. Lives for the duration of the work.
+// work to stop, also in the middle of a statement. Lives for the duration of the work.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -34,6 +34,7 @@ class LongWork : public QObject, public Progress {
     const QString what_;
     const QString captionBefore_;
     QElapsedTimer sinceEvents_;
+    double done_ = 0;
     int percent_ = -1;
     bool stopRequested_ = false;
 };

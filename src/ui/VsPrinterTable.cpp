@@ -80,13 +80,15 @@ class TableCopy {
     void draw(print::Page& page, double top, int first, int end) const {
         const QFontMetricsF metrics(font_);
         double y = top;
-        page.ops.push_back(print::LineOp{QLineF(columns_.front().left, y, right_, y)});
+        page.ops.emplace_back(std::in_place_type<print::LineOp>,
+                              QLineF(columns_.front().left, y, right_, y));
         for (int row = 0; row < titleRows_; ++row) y = drawRow(page, metrics, row, y);
         for (int row = first; row < end; ++row) y = drawRow(page, metrics, row, y);
         if (y <= top) return;
         for (const Column& column : columns_)
-            page.ops.push_back(print::LineOp{QLineF(column.left, top, column.left, y)});
-        page.ops.push_back(print::LineOp{QLineF(right_, top, right_, y)});
+            page.ops.emplace_back(std::in_place_type<print::LineOp>,
+                                  QLineF(column.left, top, column.left, y));
+        page.ops.emplace_back(std::in_place_type<print::LineOp>, QLineF(right_, top, right_, y));
     }
 
   private:
@@ -97,12 +99,13 @@ class TableCopy {
         for (size_t c = 0; c < columns_.size(); ++c) {
             const Column& column = columns_[c];
             if (titleRow || column.fixed)
-                page.ops.push_back(
-                    print::FillOp{QRectF(column.left, y, column.width, height), kFixedBack});
+                page.ops.emplace_back(std::in_place_type<print::FillOp>,
+                                      QRectF(column.left, y, column.width, height), kFixedBack);
             drawCell(page, metrics, row, c, y, height);
         }
         y += height;
-        page.ops.push_back(print::LineOp{QLineF(columns_.front().left, y, right_, y)});
+        page.ops.emplace_back(std::in_place_type<print::LineOp>,
+                              QLineF(columns_.front().left, y, right_, y));
         return y;
     }
 

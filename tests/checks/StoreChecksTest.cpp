@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "checks/StoreChecks.h"
+#include "data/AdoTestSupport.h"
 #include "data/Globals.h"
 #include "runtime/Globals.h"
 #include "runtime/VbError.h"
@@ -203,6 +204,38 @@ TEST_F(StoreChecksTest, GiftCheckEdgeCases) {
     } catch (const VbError& e) {
         EXPECT_EQ(e.number(), 13);
     }
+}
+
+// Esc while a statement works towards its first row ends the statement; the check ends as
+// stopped, with nothing half-listed.
+TEST_F(StoreChecksTest, AStopInsideAStatementEndsTheCheckAsAStop) {
+    test::sqliteExec(temp_ / "MZ7.MDB",
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                     "30000) INSERT INTO ORDERI (StoreID, OPDate, OrderPID, ItemType, ItemName, "
+                     "Qty) SELECT 'S01', '2024-03-04 00:00:00', 'A' || (i % 3000), 'S1', '套餐', 1 "
+                     "FROM n");
+    test::sqliteExec(temp_ / "MZ7.MDB",
+                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                     "2999) INSERT INTO ORDERH (StoreID, OPDate, OrderPID) SELECT 'S01', "
+                     "'2024-03-04 00:00:00', 'A' || i FROM n");
+    StopAfter stopped(1000);
+    setStatementHook([&] {
+        stopped.left = 0;  // the user's Esc arrives while the statement works
+        return false;
+    });
+    EXPECT_FALSE(runSetMealCheck(grid_, "2024/03/01", "2024/03/04", false, stopped));
+    EXPECT_EQ(grid_.Rows(), 1);
+    stopped.left = 1000;
+    EXPECT_FALSE(runGiftCheck(grid_, "2024/03/04", "2024/03/04", true, stopped));
+    EXPECT_EQ(grid_.Rows(), 1);
+    setStatementHook({});
+
+    // Without a stop, a failing statement is an error as before.
+    setStatementHook([] { return false; });
+    EXPECT_THROW(runSetMealCheck(grid_, "2024/03/01", "2024/03/04", false), VbError);
+    setStatementHook({});
+    EXPECT_TRUE(runSetMealCheck(grid_, "2024/03/01", "2024/03/04", false));
+    EXPECT_EQ(grid_.Rows(), 1 + 3000);
 }
 
 TEST_F(StoreChecksTest, ChecksWithoutADatabaseFail) {
