@@ -139,8 +139,12 @@ SqliteType typeOfDeclared(const char* declaredType) {
 
 SqliteType typeOfValue(sqlite3_stmt* stmt, int column) {
     switch (sqlite3_column_type(stmt, column)) {
-        case SQLITE_INTEGER:
+        case SQLITE_INTEGER: {
+            // A whole number beyond a Long can only be a Double in Jet.
+            const int64_t v = sqlite3_column_int64(stmt, column);
+            if (v != static_cast<int32_t>(v)) return {ado::adDouble, 8, ReadAs::Real};
             return {ado::adInteger, 4, ReadAs::Natural};
+        }
         case SQLITE_FLOAT:
             return {ado::adDouble, 8, ReadAs::Natural};
         case SQLITE_BLOB:

@@ -159,6 +159,45 @@ TEST_F(AdoJet, TablesCreatedWhileConnectedAlsoGetTheirDatesNormalised) {
     EXPECT_EQ(sqliteScalar(file_, "SELECT at FROM later"), "2024-12-31 00:00:00");
 }
 
+TEST_F(AdoJet, EngineErrorsReadAsJetReportsThem) {
+    sqliteExec(
+        file_,
+        "CREATE TABLE keyed (k TEXT PRIMARY KEY, n LONG NOT NULL, "
+        "CONSTRAINT positive CHECK (n > 0)); CREATE TABLE counted (RNo INTEGER PRIMARY KEY)");
+    const std::string fail = "-2147467259 ";
+    struct Case {
+        const char* sql;
+        std::string expected;  // number, blank, description
+    };
+    const Case cases[] = {
+        {"SELECT * FROM xxPARAM",
+         "-2147217865 The Microsoft Jet database engine cannot find the input table or query "
+         "'xxPARAM'.  Make sure it exists and that its name is spelled correctly."},
+        {"SELECT NoBody FROM xxNO",
+         "-2147217904 No value given for one or more required "
+         "parameters."},
+        {"CREATE TABLE (x TEXT)", "-2147217900 Syntax error in query expression '('."},
+        {"INSERT INTO counted VALUES ('x')",
+         "-2147217913 Data type mismatch in criteria expression."},
+        {"INSERT INTO keyed VALUES ('a', 1)", "0 no error"},
+        {"INSERT INTO keyed VALUES ('a', 2)",
+         fail + "The changes you requested to the table were not successful because they would "
+                "create duplicate values in the index, primary key, or relationship.  Change the "
+                "data in the field or fields that contain duplicate data, remove the index, or "
+                "redefine the index to permit duplicate entries and try again."},
+        {"INSERT INTO keyed VALUES ('b', Null)",
+         fail + "The field 'keyed.n' cannot contain a Null value because the Required property "
+                "for this field is set to True.  Enter a value in this field."},
+        {"INSERT INTO keyed VALUES ('c', -1)",
+         fail + "One or more values are prohibited by the validation rule 'positive' set for "
+                "this table.  Enter a value that the expression for this field can accept."},
+    };
+    for (const Case& c : cases) {
+        const VbError e = errorOf([&] { conn_.Execute(c.sql); });
+        EXPECT_EQ(std::to_string(e.number()) + " " + e.description(), c.expected) << c.sql;
+    }
+}
+
 TEST_F(AdoJet, OnlyOneStatementRunsPerCall) {
     EXPECT_EQ(errorOf([&] { conn_.Execute("DELETE FROM kinds; DROP TABLE xxNO"); }).number(),
               ado::err::kSyntax);

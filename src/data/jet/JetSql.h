@@ -9,9 +9,11 @@
 // date as well) and return dates in it.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/VbDate.h"
 
@@ -19,11 +21,31 @@ struct sqlite3;
 
 namespace tv::jet {
 
+// What the translator knows of the database: the date columns. A name counts as a date column
+// when every table or view with a column of that name declares it a date; each table's columns
+// in order serve an INSERT without a column list.
+class Schema {
+  public:
+    void addColumn(std::string_view table, std::string_view column, bool isDate);
+    bool isDateColumn(std::string_view column) const;
+    // Whether each column of the table is a date, in the table's order; empty when unknown.
+    std::vector<bool> tableDates(std::string_view table) const;
+
+  private:
+    std::map<std::string, bool> dateNames_;  // lower-case name → a date wherever it occurs
+    std::map<std::string, std::vector<bool>> tables_;
+};
+
 // Translates one Jet SELECT, INSERT, UPDATE or DELETE; any other statement (DDL) is passed on
 // unchanged. Raises a VbError (-2147217900, Jet's syntax-error number) for a statement it cannot
 // read, a misdated #…# literal, or a function Jet does not offer ("Undefined function 'Nz' in
-// expression.").
-std::string translate(std::string_view jetSql);
+// expression."). With the schema, a text compared with a date column is read as a date, as Jet
+// converts it, and a value written to a date column goes through JETDATE.
+std::string translate(std::string_view jetSql, const Schema& schema = {});
+
+// The collation translated statements compare text with: without regard to case, beyond ASCII
+// too, as Jet compares; registered by registerFunctions.
+inline constexpr std::string_view kTextCollation = "JETTEXT";
 
 // Registers the functions translated statements call (Left, Mid, Format, DateAdd, the rounding
 // integer division, Null-safe concatenation …) and JETDATE (below).

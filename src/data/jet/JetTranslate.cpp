@@ -11,7 +11,9 @@
 #include "data/jet/JetFunctions.h"
 #include "data/jet/JetLexer.h"
 #include "data/jet/JetSql.h"
+#include "data/jet/JetText.h"
 #include "runtime/Variant.h"
+#include "runtime/VbError.h"
 
 namespace tv::jet {
 
@@ -24,21 +26,98 @@ using Kind = Token::Kind;
 struct Expr {
     std::string sql;
     bool boolean = false;
-    bool column = false;  // a bare column reference
+    bool column = false;                   // a bare column reference
+    std::optional<std::string> text = {};  // the text of a '…' literal
 };
 
+// The column a bare reference names: "h.[OPDate]" → "OPDate".
+std::string_view columnName(std::string_view reference) {
+    const size_t dot = reference.rfind('.');
+    std::string_view name = dot == std::string_view::npos ? reference : reference.substr(dot + 1);
+    if (name.size() >= 2 && name.front() == '[') name = name.substr(1, name.size() - 2);
+    return name;
+}
+
+constexpr int32_t kDataTypeMismatch = -2147217913;
+
+// A blank after the minus: "-" followed by a negative number must not read as "--", SQLite's
+// comment.
+std::string negated(const std::string& sql) {
+    return "(- " + sql + ")";
+}
+
 std::string asValue(const Expr& e) {
-    return e.boolean ? "(-" + e.sql + ")" : e.sql;
+    return e.boolean ? negated(e.sql) : e.sql;
 }
 const std::string& asCondition(const Expr& e) {
     return e.sql;
 }
 
-// Jet compares text without regard to case. A column brings its declared collation (the
-// store's text keys are NOCASE, and a plain column keeps its index usable); a comparison
-// without one is told NOCASE.
-std::string collation(bool hasColumn) {
-    return hasColumn ? "" : " COLLATE NOCASE";
+// Whether NOCASE, which folds ASCII letters only, compares this text as Jet does: no letter in
+// it has a case beyond ASCII.
+bool foldsLikeAscii(std::string_view text) {
+    for (const char32_t c : decodeUtf8(text)) {
+        if (c >= 0x80 && (toLowerChar(c) != c || toUpperChar(c) != c)) return false;
+    }
+    return true;
+}
+
+// Jet compares text without regard to case, beyond ASCII too (JETTEXT, registered on each
+// connection). A comparison with a column keeps the column's declared collation, so that its
+// index serves (the store's text columns are NOCASE), unless a text in it has letters NOCASE
+// cannot fold; a comparison of expressions alone always takes JETTEXT.
+std::string collation(const std::vector<const Expr*>& sides) {
+    bool column = false;
+    for (const Expr* e : sides) {
+        if (e->text && !foldsLikeAscii(*e->text)) return " COLLATE " + std::string(kTextCollation);
+        column = column || e->column;
+    }
+    return column ? "" : " COLLATE " + std::string(kTextCollation);
+}
+
+constexpr std::string_view kMonthNames[] = {"january",   "february", "march",    "april",
+                                            "may",       "june",     "july",     "august",
+                                            "september", "october",  "november", "december"};
+
+// 1-12 for an English month name or its first three letters ("Sept" too), else 0.
+int monthNumber(std::string_view word) {
+    for (size_t m = 0; m < std::size(kMonthNames); ++m) {
+        const std::string_view name = kMonthNames[m];
+        const bool abbreviation = word.size() >= 3 && word.size() <= name.size();
+        if (abbreviation && equalsNoCase(name.substr(0, word.size()), word))
+            return static_cast<int>(m) + 1;
+    }
+    return 0;
+}
+
+// #5-Mar-2024#, #March 5, 2024 13:05#: the month name gives the month, the two numbers the day
+// and the year (the one above 31, or else the second, is the year); the time follows. Returned
+// in month/day/year order; a text without a month name comes back unchanged.
+std::string withMonthNumber(std::string_view text) {
+    std::vector<std::string_view> parts;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find_first_of(" ,-/", at), text.size());
+        if (end > at) parts.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    int month = 0;
+    std::vector<std::string_view> numbers;
+    std::string rest;
+    for (const std::string_view part : parts) {
+        const bool digits = part.find_first_not_of("0123456789") == std::string_view::npos;
+        if (month == 0 && monthNumber(part) != 0) {
+            month = monthNumber(part);
+        } else if (digits && numbers.size() < 2 && rest.empty()) {
+            numbers.push_back(part);
+        } else {
+            rest += " " + std::string(part);
+        }
+    }
+    if (month == 0 || numbers.size() != 2) return std::string(text);
+    const bool yearFirst = numbers[0].size() > 2 || std::stoi(std::string(numbers[0])) > 31;
+    const std::string_view day = numbers[yearFirst ? 1 : 0];
+    const std::string_view year = numbers[yearFirst ? 0 : 1];
+    return std::to_string(month) + "/" + std::string(day) + "/" + std::string(year) + rest;
 }
 
 std::string quoted(std::string_view text) {
@@ -114,20 +193,37 @@ constexpr Operator kOperators[] = {
 
 constexpr std::string_view kComparisons[] = {"=", "<>", "<", ">", "<=", ">="};
 
-// Functions SQLite has itself, or that become SQLite expressions.
-enum class Native { Aggregate, IIf, IsNull };
+// Functions SQLite has itself, aggregates registered beside the scalar functions, and functions
+// that become SQLite expressions.
+enum class Native { Aggregate, IIf, IsNull, Switch };
 
 struct NativeFunction {
     std::string_view name;
     Native kind;
-    size_t arguments;
+    size_t arguments;  // Switch: pairs, so any even number
+    std::string_view sqlName = {};
 };
 
 constexpr NativeFunction kNativeFunctions[] = {
-    {"Sum", Native::Aggregate, 1}, {"Count", Native::Aggregate, 1}, {"Avg", Native::Aggregate, 1},
-    {"Min", Native::Aggregate, 1}, {"Max", Native::Aggregate, 1},   {"IIf", Native::IIf, 3},
+    {"Sum", Native::Aggregate, 1, "sum"},
+    {"Count", Native::Aggregate, 1, "count"},
+    {"Avg", Native::Aggregate, 1, "avg"},
+    {"Min", Native::Aggregate, 1, "min"},
+    {"Max", Native::Aggregate, 1, "max"},
+    {"First", Native::Aggregate, 1, aggregate::kFirst},
+    {"Last", Native::Aggregate, 1, aggregate::kLast},
+    {"StDev", Native::Aggregate, 1, aggregate::kStDev},
+    {"StDevP", Native::Aggregate, 1, aggregate::kStDevP},
+    {"Var", Native::Aggregate, 1, aggregate::kVar},
+    {"VarP", Native::Aggregate, 1, aggregate::kVarP},
+    {"IIf", Native::IIf, 3},
     {"IsNull", Native::IsNull, 1},
+    {"Switch", Native::Switch, 0},
 };
+
+bool argumentsFit(const NativeFunction& f, size_t count) {
+    return f.kind == Native::Switch ? count >= 2 && count % 2 == 0 : count == f.arguments;
+}
 
 template <class Range, class Pred>
 auto findIn(const Range& range, Pred pred) -> decltype(&*std::begin(range)) {
@@ -165,7 +261,8 @@ class Output {
 
 class Translator {
   public:
-    explicit Translator(std::string_view sql) : sql_(sql), tokens_(tokenize(sql)) {}
+    Translator(std::string_view sql, const Schema& schema)
+        : sql_(sql), tokens_(tokenize(sql)), schema_(schema) {}
 
     std::string run() {
         std::string out = statement(Clause::List, false);
@@ -202,9 +299,13 @@ class Translator {
         size_t selectAt = 0;  // where the SELECT starts in the output
     };
 
+    // The select being written (one member of a UNION), with where its FROM and ORDER BY start
+    // in the output.
     struct Select {
         std::optional<Top> top;
-        bool compound = false;  // after UNION, where a LIMIT would cut the whole result
+        bool compound = false;  // a member of a UNION: an ORDER BY after it sorts the union
+        size_t fromAt = std::string::npos;
+        size_t orderAt = std::string::npos;
     };
 
     // Walks clauses until the end, or until the ")" that closes a nested statement or group.
@@ -231,7 +332,7 @@ class Translator {
                 afterItem = true;
             }
         }
-        if (select.top) appendLimit(out, *select.top);
+        if (select.top) finishTop(out.text(), select);
         return std::move(out.text());
     }
 
@@ -242,15 +343,20 @@ class Translator {
 
     Clause statementWord(Output& out, Clause clause, Select& select) {
         const Token& t = advance();
+        lastWord_ = t.text;
         if (t.isWord("AS")) {
             out.add(t.text);
             out.add(name());
             return clause;
         }
         if (t.isWord("UNION")) {
-            if (select.top) fail();
+            select.compound = true;
+            if (select.top) finishTop(out.text(), select);
+            select = Select{};
             select.compound = true;
         }
+        if (t.isWord("FROM") && select.fromAt == std::string::npos) select.fromAt = out.size();
+        if (t.isWord("ORDER")) select.orderAt = out.size();
         if (const ClauseWord* c = clauseWord(t)) {
             out.add(t.text);
             if (t.isWord("SELECT")) selectOptions(out, select);
@@ -283,7 +389,7 @@ class Translator {
                 const Token& n = advance();
                 const bool whole = n.kind == Kind::Number &&
                                    n.text.find_first_not_of("0123456789") == std::string::npos;
-                if (!whole || select.top || select.compound) fail();
+                if (!whole || select.top) fail();
                 select.top = Top{n.text, accept(Kind::Word, "PERCENT"), selectAt};
             } else {
                 return;
@@ -291,28 +397,78 @@ class Translator {
         }
     }
 
-    // TOP n → LIMIT n; TOP n PERCENT → LIMIT of n% of the rows the same select gives, rounded up.
-    static void appendLimit(Output& out, const Top& top) {
-        std::string& text = out.text();
-        if (!top.percent) {
-            text += " LIMIT " + top.count;
+    // TOP n keeps the first n rows and every row tied with the n-th on the ORDER BY values;
+    // TOP n PERCENT n% of the rows, rounded up. A member of a UNION cannot carry a LIMIT in
+    // SQLite, so it becomes a subquery; the ORDER BY after the last member sorts the union.
+    static void finishTop(std::string& text, const Select& select) {
+        const Top& top = *select.top;
+        const size_t orderAt = std::min(select.orderAt, text.size());
+        if (select.compound || select.orderAt == std::string::npos || top.percent) {
+            const size_t memberEnd = select.compound ? orderAt : text.size();
+            const std::string member = text.substr(top.selectAt, memberEnd - top.selectAt);
+            std::string limited = member + limit(member, top);
+            if (select.compound) limited = "SELECT * FROM (" + limited + ")";
+            text = text.substr(0, top.selectAt) + limited + text.substr(memberEnd);
             return;
         }
-        const std::string select = text.substr(top.selectAt);
-        text += " LIMIT (SELECT (count(*) * " + top.count + " + 99) / 100 FROM (" + select + "))";
+        const size_t fromAt = std::min(select.fromAt, orderAt);
+        const std::string terms = text.substr(orderAt + std::string_view(" ORDER BY").size());
+        const std::string ranked = text.substr(top.selectAt, fromAt - top.selectAt) +
+                                   ", rank() OVER (ORDER BY" + terms + ") AS tv_rank" +
+                                   text.substr(fromAt, orderAt - fromAt);
+        text += " LIMIT (SELECT count(*) FROM (" + ranked + ") WHERE tv_rank <= " + top.count + ")";
+    }
+
+    static std::string limit(const std::string& select, const Top& top) {
+        if (!top.percent) return " LIMIT " + top.count;
+        return " LIMIT (SELECT (count(*) * " + top.count + " + 99) / 100 FROM (" + select + "))";
     }
 
     void clauseItem(Output& out, Clause clause) {
         switch (clause) {
             case Clause::Tables:
+                if (equalsNoCase(lastWord_, "INTO")) noteInsertTarget();
                 return out.add(tableItem());
             case Clause::Assignments:
                 return out.add(assignment());
             case Clause::Condition:
                 return out.add(asCondition(expression()));
             case Clause::List:
+                if (equalsNoCase(lastWord_, "VALUES") && peek().isSymbol("("))
+                    return out.add(insertValues());
                 return out.add(asValue(expression()));
         }
+    }
+
+    // INSERT INTO t [(columns)]: which of the values will go to date columns.
+    void noteInsertTarget() {
+        if (!peek().isSymbol("(")) {
+            if (peek().kind == Kind::Word || peek().kind == Kind::Bracketed)
+                insertDates_ = schema_.tableDates(peek().text);
+            return;
+        }
+        insertDates_.clear();
+        for (size_t i = pos_ + 1; tokens_[i].kind != Kind::End && !tokens_[i].isSymbol(")"); ++i) {
+            if (tokens_[i].kind == Kind::Word || tokens_[i].kind == Kind::Bracketed)
+                insertDates_.push_back(schema_.isDateColumn(columnName(tokens_[i].text)));
+        }
+    }
+
+    // VALUES (…): a value for a date column is stored through JETDATE, which reads a text as a
+    // date (or refuses it), as Jet converts what it writes to a date column.
+    std::string insertValues() {
+        expect(Kind::Symbol, "(");
+        std::vector<std::string> values;
+        do {
+            values.push_back(dateWrite(
+                values.size() < insertDates_.size() && insertDates_[values.size()], expression()));
+        } while (accept(Kind::Symbol, ","));
+        expect(Kind::Symbol, ")");
+        return "(" + joined(values) + ")";
+    }
+
+    static std::string dateWrite(bool toDate, const Expr& value) {
+        return toDate ? call("JETDATE", {asValue(value)}) : asValue(value);
     }
 
     // A table or column name, a subquery, or a parenthesised join or column list.
@@ -327,7 +483,7 @@ class Translator {
     std::string assignment() {
         std::string target = qualifiedName();
         expect(Kind::Symbol, "=");
-        return target + " = " + asValue(expression());
+        return target + " = " + dateWrite(schema_.isDateColumn(columnName(target)), expression());
     }
 
     std::string name() {
@@ -403,9 +559,11 @@ class Translator {
             if (w.kind == Kind::Symbol &&
                 findIn(kComparisons, [&](auto c) { return w.text == c; })) {
                 advance();
-                const Expr right = operand();
+                const Expr operandRight = operand();
+                const Expr right = comparedWith(left, operandRight);
+                left = comparedWith(operandRight, left);
                 left = {"(" + asValue(left) + " " + w.text + " " + asValue(right) +
-                            collation(left.column || right.column) + ")",
+                            collation({&left, &right}) + ")",
                         true};
             } else if (w.isWord("IS")) {
                 advance();
@@ -418,15 +576,14 @@ class Translator {
                 left = negated ? Expr{"(NOT " + like.sql + ")", true} : like;
             } else if (w.isWord("IN")) {
                 pos_ += negated ? 2 : 1;
-                left = {"(" + asValue(left) + collation(left.column) + " " + no + "IN " + inList() +
-                            ")",
-                        true};
+                left = inComparison(left, no);
             } else if (w.isWord("BETWEEN")) {
                 pos_ += negated ? 2 : 1;
-                const std::string low = asValue(operand());
+                const Expr low = comparedWith(left, operand());
                 expectWord("AND");
-                left = {"(" + asValue(left) + collation(left.column) + " " + no + "BETWEEN " + low +
-                            " AND " + asValue(operand()) + ")",
+                const Expr high = comparedWith(left, operand());
+                left = {"(" + asValue(left) + collation({&left, &low, &high}) + " " + no +
+                            "BETWEEN " + asValue(low) + " AND " + asValue(high) + ")",
                         true};
             } else {
                 return left;
@@ -437,27 +594,30 @@ class Translator {
     // The right-hand side of a comparison: everything that binds tighter.
     Expr operand() { return level(kComparisonLevel + 1); }
 
-    std::string inList() {
+    Expr inComparison(const Expr& left, const std::string& no) {
         expect(Kind::Symbol, "(");
         std::string inner;
+        std::vector<const Expr*> sides{&left};
+        std::vector<Expr> items;
         if (peek().isWord("SELECT")) {
             inner = statement(Clause::List, true);
         } else {
-            inner = joined(valueList());
+            items.push_back(comparedWith(left, expression()));
+            while (accept(Kind::Symbol, ",")) items.push_back(comparedWith(left, expression()));
+            std::vector<std::string> values;
+            for (const Expr& item : items) {
+                values.push_back(asValue(item));
+                sides.push_back(&item);
+            }
+            inner = joined(values);
         }
         expect(Kind::Symbol, ")");
-        return "(" + inner + ")";
-    }
-
-    std::vector<std::string> valueList() {
-        std::vector<std::string> items{asValue(expression())};
-        while (accept(Kind::Symbol, ",")) items.push_back(asValue(expression()));
-        return items;
+        return {"(" + asValue(left) + collation(sides) + " " + no + "IN (" + inner + "))", true};
     }
 
     // Unary minus binds looser than ^ (-2^2 is -4) and tighter than everything else.
     Expr unary() {
-        if (accept(Kind::Symbol, "-")) return {"(-" + asValue(unary()) + ")"};
+        if (accept(Kind::Symbol, "-")) return {negated(asValue(unary()))};
         if (accept(Kind::Symbol, "+")) return unary();
         Expr left = primary();
         while (accept(Kind::Symbol, "^"))
@@ -466,7 +626,7 @@ class Translator {
     }
 
     Expr exponent() {
-        if (accept(Kind::Symbol, "-")) return {"(-" + asValue(exponent()) + ")"};
+        if (accept(Kind::Symbol, "-")) return {negated(asValue(exponent()))};
         if (accept(Kind::Symbol, "+")) return exponent();
         return primary();
     }
@@ -476,8 +636,10 @@ class Translator {
         switch (t.kind) {
             case Kind::Number:
                 return {advance().text};
-            case Kind::Text:
-                return {quoted(advance().text)};
+            case Kind::Text: {
+                const std::string text = advance().text;
+                return {quoted(text), false, false, text};
+            }
             case Kind::DateLiteral:
                 return {quoted(dateLiteral(advance()))};
             case Kind::Bracketed:
@@ -496,7 +658,7 @@ class Translator {
 
     // #…# in U.S. month/day/year order whatever the regional settings say.
     static std::string dateLiteral(const Token& t) {
-        const auto date = parseDate(t.text, DateOrder::MDY);
+        const auto date = parseDate(withMonthNumber(t.text), DateOrder::MDY);
         if (!date)
             syntaxError(quoting("Syntax error in date in query expression", "#" + t.text + "#"));
         return storedDateText(*date);
@@ -549,8 +711,8 @@ class Translator {
         if (const auto* n = findIn(kNativeFunctions, [&](const NativeFunction& f) {
                 return nameToken.isWord(f.name);
             })) {
-            if (args.size() != n->arguments) wrongArguments(callText);
-            return native(*n, nameToken.text, args);
+            if (!argumentsFit(*n, args.size())) wrongArguments(callText);
+            return native(*n, args);
         }
         const FunctionSpec* function = findJetFunction(nameToken.text);
         if (!function) syntaxError("Undefined function '" + nameToken.text + "' in expression.");
@@ -566,22 +728,46 @@ class Translator {
             quoting("Wrong number of arguments used with function in query expression", callText));
     }
 
-    // Jet's IIf evaluates only the branch it takes, as SQLite's iif does.
-    static Expr native(const NativeFunction& f, const std::string& name,
-                       const std::vector<Expr>& args) {
+    // Jet's IIf evaluates only the branch it takes, as SQLite's iif does; Switch likewise takes
+    // the value of its first true condition, Null when none is.
+    static Expr native(const NativeFunction& f, const std::vector<Expr>& args) {
         switch (f.kind) {
             case Native::IIf:
                 return {call("iif", {asCondition(args[0]), asValue(args[1]), asValue(args[2])})};
             case Native::IsNull:
                 return {"(" + asValue(args[0]) + " IS NULL)", true};
+            case Native::Switch: {
+                std::string out = "(CASE";
+                for (size_t i = 0; i < args.size(); i += 2)
+                    out += " WHEN " + asCondition(args[i]) + " THEN " + asValue(args[i + 1]);
+                return {out + " END)"};
+            }
             case Native::Aggregate:
                 break;
         }
-        return {call(name, {asValue(args[0])})};
+        return {call(f.sqlName, {asValue(args[0])})};
+    }
+
+    bool isDateColumn(const Expr& e) const {
+        return e.column && schema_.isDateColumn(columnName(e.sql));
+    }
+
+    // A text compared with a date column is read as CDate reads it (the regional order first),
+    // so the comparison is between dates and the column's index still serves it.
+    Expr comparedWith(const Expr& column, const Expr& other) const {
+        if (!other.text || !isDateColumn(column)) return other;
+        const auto date = parseDate(*other.text, DateOrder::YMD);
+        if (!date)
+            raise(kDataTypeMismatch, "Data type mismatch in criteria expression.",
+                  "Microsoft JET Database Engine");
+        return {quoted(storedDateText(*date))};
     }
 
     std::string_view sql_;
     std::vector<Token> tokens_;
+    const Schema& schema_;
+    std::string lastWord_;           // the statement word last read
+    std::vector<bool> insertDates_;  // per INSERT value: whether it goes to a date column
     size_t pos_ = 0;
     size_t exprStart_ = 0;
 };
@@ -598,9 +784,33 @@ bool isTranslated(std::string_view sql) {
 
 }  // namespace
 
-std::string translate(std::string_view jetSql) {
+std::string translate(std::string_view jetSql, const Schema& schema) {
     if (!isTranslated(jetSql)) return std::string(jetSql);
-    return Translator(jetSql).run();
+    return Translator(jetSql, schema).run();
+}
+
+namespace {
+std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    return out;
+}
+}  // namespace
+
+void Schema::addColumn(std::string_view table, std::string_view column, bool isDate) {
+    const auto [it, added] = dateNames_.emplace(lowerAscii(column), isDate);
+    if (!added) it->second = it->second && isDate;
+    tables_[lowerAscii(table)].push_back(isDate);
+}
+
+bool Schema::isDateColumn(std::string_view column) const {
+    const auto it = dateNames_.find(lowerAscii(column));
+    return it != dateNames_.end() && it->second;
+}
+
+std::vector<bool> Schema::tableDates(std::string_view table) const {
+    const auto it = tables_.find(lowerAscii(columnName(table)));
+    return it == tables_.end() ? std::vector<bool>{} : it->second;
 }
 
 }  // namespace tv::jet
