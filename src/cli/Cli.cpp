@@ -8,6 +8,7 @@
 #include "checks/OpenStore.h"
 #include "checks/OrderQuery.h"
 #include "checks/StoreChecks.h"
+#include "cli/SqlCommand.h"
 #include "data/Globals.h"
 #include "forms/GridReport.h"
 #include "grid/FlexGrid.h"
@@ -38,6 +39,11 @@ Commands:
   order --db PATH --order ORDER [--date DATE]
         One order: its header fields as "name<TAB>value" lines, an empty line, then its lines.
         Without --date the open business day is read (its rows carry no business date).
+  sql (--db PATH | --connect STRING) STATEMENT
+        Runs one Jet SQL statement on the store database at PATH (opened as the checks open
+        it) or on any connection string. Rows go out TAB-separated under a line of field
+        names, each value in its default text form (Null as empty); any other statement
+        reports "N records affected" on standard error.
   demo PATH [--start YYYY/MM/DD] [--days N] [--stores N] [--orders N] [--seed N] [--force]
         Builds a demo store database at PATH.
   --help
@@ -168,6 +174,10 @@ int order(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     return 0;
 }
 
+int sql(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return runSqlCommand(args, out, err, openOrReport);
+}
+
 int demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     return runDemoCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
 }
@@ -177,7 +187,7 @@ int demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     using Command = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
     static const std::map<std::string, Command> kCommands = {
-        {"setmeal", setMeal}, {"gift", gift}, {"order", order}, {"demo", demo}};
+        {"setmeal", setMeal}, {"gift", gift}, {"order", order}, {"demo", demo}, {"sql", sql}};
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         (args.empty() ? err : out) << kHelp;
         return args.empty() ? 2 : 0;

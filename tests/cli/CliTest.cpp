@@ -29,7 +29,8 @@ class CliTest : public test::RuntimeTest {
 
 TEST_F(CliTest, HelpExplainsEveryCommand) {
     EXPECT_EQ(run({"--help"}), 0);
-    for (const char* word : {"setmeal", "gift", "demo", "--diff-only", "--detail", "--seed"})
+    for (const char* word :
+         {"setmeal", "gift", "demo", "sql", "--connect", "--diff-only", "--detail", "--seed"})
         EXPECT_NE(out_.str().find(word), std::string::npos) << word;
     EXPECT_EQ(run({}), 2);
     EXPECT_EQ(run({"frobnicate"}), 2);
@@ -100,6 +101,33 @@ TEST_F(CliTest, OrderPrintsTheHeaderAndTheLines) {
 
     EXPECT_EQ(run({"order", "--db", db(), "--order", "none"}), 1);
     EXPECT_NE(err_.str().find("3021"), std::string::npos);
+}
+
+TEST_F(CliTest, SqlRunsOneJetStatementOnTheStoreFile) {
+    demo();
+    ASSERT_EQ(run({"sql", "--db", db(),
+                   "SELECT Count(*) AS n, Null AS nothing, #3/5/2024 13:05# AS d, 'a' & 1 "
+                   "FROM xxPARAM WHERE ParamID = 'opdate'"}),
+              0)
+        << err_.str();
+    EXPECT_EQ(out_.str(), "n\tnothing\td\tExpr1000\n1\t\t2024/3/5 13:05:00\ta1\n");
+    EXPECT_EQ(err_.str(), "");
+
+    ASSERT_EQ(run({"sql", "UPDATE xxPARAM SET UpdDate = #3/5/2024# WHERE ParamID = 'none'",
+                   "--connect", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db()}),
+              0)
+        << err_.str();
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(err_.str(), "0 records affected\n");
+
+    EXPECT_EQ(run({"sql", "--db", db(), "SELECT * FROM nowhere"}), 1);
+    EXPECT_NE(err_.str().find("cannot find the input table or query 'nowhere'"), std::string::npos)
+        << err_.str();
+    EXPECT_EQ(out_.str(), "");
+
+    EXPECT_EQ(run({"sql", "--db", db()}), 2);
+    EXPECT_EQ(run({"sql", "--db", db(), "--connect", "x", "SELECT 1"}), 2);
+    EXPECT_EQ(run({"sql", "--db", db(), "SELECT 1", "SELECT 2"}), 2);
 }
 
 TEST_F(CliTest, FailuresGoToStandardErrorWithExitCodeOne) {
