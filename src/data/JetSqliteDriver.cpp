@@ -380,18 +380,7 @@ class SqliteSession : public Session {
         }
     }
 
-    // The date columns of the tables and views, for the translator.
-    void loadSchema() {
-        schema_ = {};
-        const auto columns = texts(
-            "SELECT m.name, p.name, p.type FROM main.sqlite_master AS m, "
-            "pragma_table_info(m.name) AS p WHERE m.type IN ('table', 'view') "
-            "AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY m.name, p.cid");
-        for (size_t i = 0; i + 2 < columns.size(); i += 3) {
-            const bool isDate = typeOfDeclared(columns[i + 2].c_str()).read == ReadAs::Date;
-            schema_.addColumn(columns[i], columns[i + 1], isDate);
-        }
-    }
+    void loadSchema() { schema_ = readSchema(db_); }
 
     // Every column of every row of a query, as texts in reading order.
     std::vector<std::string> texts(const std::string& sql) {

@@ -185,6 +185,23 @@ Variant readColumn(sqlite3_stmt* stmt, int column, ReadAs read) {
     return naturalValue(stmt, column);
 }
 
+jet::Schema readSchema(sqlite3* db) {
+    jet::Schema schema;
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql =
+        "SELECT m.name, p.name, p.type FROM main.sqlite_master AS m, "
+        "pragma_table_info(m.name) AS p WHERE m.type IN ('table', 'view') "
+        "AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY m.name, p.cid";
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return schema;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+        schema.addColumn(columnText(stmt, 0), columnText(stmt, 1),
+                         typeOfDeclared(type).read == ReadAs::Date);
+    }
+    sqlite3_finalize(stmt);
+    return schema;
+}
+
 int bindVariant(sqlite3_stmt* stmt, int index, const Variant& value) {
     switch (value.kind()) {
         case Variant::Kind::Empty:

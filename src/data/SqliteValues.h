@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "data/jet/JetSql.h"
 #include "runtime/Variant.h"
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace tv::driver {
@@ -29,6 +31,9 @@ SqliteType typeOfDeclared(const char* declaredType);
 SqliteType typeOfValue(sqlite3_stmt* stmt, int column);
 
 Variant readColumn(sqlite3_stmt* stmt, int column, ReadAs read);
+
+// The date columns of the database's tables and views, for the translator.
+jet::Schema readSchema(sqlite3* db);
 
 // Binds a Variant to a "?" parameter (1-based): Null and Empty as NULL, True as -1, dates as
 // 'YYYY-MM-DD HH:MM:SS', currency as a real.

@@ -241,6 +241,7 @@ TEST_F(JetSqlTest, StatementForms) {
         {"SELECT RNo FROM ORDERH h WHERE NOT EXISTS (SELECT * FROM ORDERI i"
          " WHERE i.OrderPID = h.OrderPID AND i.ItemType = 'S1') ORDER BY RNo",
          "3;5"},
+        {"SELECT 1 AS nothing, 2 AS [filter], 3 AS 'x y'", "1|2|3"},
         {"DELETE * FROM MATORDER", "changes=0"},
         {"SELECT 1; SELECT 2", "#-2147217900#Characters found after end of SQL statement."},
         {"SELECT 1 +", "#-2147217900#Syntax error in query expression '1 +'."},
@@ -252,6 +253,45 @@ TEST_F(JetSqlTest, StatementForms) {
     for (const auto& [jet, expected] : cases) EXPECT_EQ(run(jet), expected) << jet;
     const std::string ddl = "CREATE TABLE T2 (Code TEXT COLLATE NOCASE, d DATETIME)";
     EXPECT_EQ(jet::translate(ddl), ddl);
+}
+
+// Jet converts a text compared with or written to a date column to a date.
+TEST_F(JetSqlTest, TextsMeetDateColumnsAsDates) {
+    const std::string mismatch = "#-2147217913#Data type mismatch in criteria expression.";
+    const Cases cases = {
+        {"SELECT Count(*) FROM ORDERI WHERE OPDate >= '2024/3/5'", "8"},
+        {"SELECT RNo FROM ORDERH h WHERE h.[OPDate] = '2024/3/4'", "1"},
+        {"SELECT RNo FROM ORDERH WHERE '2024/3/4' = OPDate", "1"},
+        {"SELECT RNo FROM ORDERH WHERE OPDate IN ('2024/3/4', '2024-03-04 00:00:00')", "1"},
+        {"SELECT RNo FROM ORDERH WHERE OPDate BETWEEN '2024/3/4' AND '2024/3/4 23:59'", "1"},
+        {"SELECT RNo FROM ORDERH WHERE OPDate = 'someday'", mismatch},
+        {"SELECT ParamID FROM xxPARAM WHERE ParamValue = '2024/03/05'", "OPDATE"},
+        {"UPDATE MATRPT SET SCDate = '2024/3/6' WHERE RNo = 1", "changes=1"},
+        {"INSERT INTO MATORDER (OrderDate, RNo) VALUES ('2024/3/7 8:00', 1)", "changes=1"},
+        {"INSERT INTO MATORDER VALUES (2, '2024-3-8', 'N', 'M', 1, '', Null, Null)", "changes=1"},
+        {"SELECT SCDate FROM MATRPT", "2024-03-06 00:00:00"},
+        {"SELECT RNo, OrderDate FROM MATORDER ORDER BY RNo",
+         "1|2024-03-07 08:00:00;2|2024-03-08 00:00:00"},
+        {"UPDATE MATRPT SET SCDate = 'x'", mismatch},
+    };
+    for (const auto& [jet, expected] : cases) EXPECT_EQ(run(jet), expected) << jet;
+}
+
+// Text compares without regard to case beyond ASCII too: Ä and ä, Ａ and ａ are the same letter.
+TEST_F(JetSqlTest, TextComparesWithoutCaseBeyondAscii) {
+    exec("INSERT INTO SHIFT VALUES ('B', 'Äpfel'), ('C', 'äpfel'), ('D', 'ÄPFEL'), ('E', 'ｘ')");
+    const Cases cases = {
+        {"SELECT 'Ä' = 'ä', 'ａ' = 'Ａ', 'a' < 'B', 'É' <> 'é'", "-1|-1|-1|0"},
+        {"SELECT Count(*) FROM SHIFT WHERE ShiftName = 'äpfel'", "3"},
+        {"SELECT Count(*) FROM SHIFT WHERE ShiftName IN ('ÄPFEL', 'Ｘ')", "4"},
+        {"SELECT Count(*) FROM SHIFT WHERE ShiftName Between 'äpfel' And 'äpfel'", "3"},
+        {"SELECT Count(*) FROM SHIFT WHERE UCase(ShiftID) = 'b'", "1"},
+        {"SELECT Count(*), Min(ShiftID) FROM SHIFT GROUP BY ShiftName & '' ORDER BY Min(ShiftID)",
+         "1|A;3|B;1|E"},
+        {"SELECT ShiftID FROM SHIFT WHERE ShiftID <> 'A' ORDER BY LCase(ShiftName) & '', ShiftID",
+         "B;C;D;E"},
+    };
+    for (const auto& [jet, expected] : cases) EXPECT_EQ(run(jet), expected) << jet;
 }
 
 // JETDATE, as the driver's triggers call it on every value written to a date column.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/SqliteValues.h"
 #include "data/jet/JetSql.h"
 #include "runtime/VbError.h"
 #include "support/TestSupport.h"
@@ -103,6 +104,7 @@ class JetSqlTest : public RuntimeTest {
         EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
         jet::registerFunctions(db_);
         exec(std::string("BEGIN;") + kStoreSchema + kStoreData + "COMMIT;");
+        schema_ = driver::readSchema(db_);
     }
     ~JetSqlTest() override { sqlite3_close(db_); }
 
@@ -128,7 +130,7 @@ class JetSqlTest : public RuntimeTest {
                     const std::string& param = {}) {
         std::string sql;
         try {
-            sql = jet::translate(jetSql);
+            sql = jet::translate(jetSql, schema_);
         } catch (const VbError& e) {
             return "#" + std::to_string(e.number()) + "#" + e.description();
         }
@@ -184,6 +186,7 @@ class JetSqlTest : public RuntimeTest {
     }
 
     sqlite3* db_ = nullptr;
+    jet::Schema schema_;
 };
 
 }  // namespace tv::test

@@ -344,6 +344,10 @@ class Translator {
     Clause statementWord(Output& out, Clause clause, Select& select) {
         const Token& t = advance();
         lastWord_ = t.text;
+        if (clauseWord(t)) {
+            sortList_ = t.isWord("GROUP") || t.isWord("ORDER");
+            selectList_ = t.isWord("SELECT");
+        }
         if (t.isWord("AS")) {
             out.add(t.text);
             out.add(name());
@@ -436,15 +440,36 @@ class Translator {
             case Clause::List:
                 if (equalsNoCase(lastWord_, "VALUES") && peek().isSymbol("("))
                     return out.add(insertValues());
+                if (sortList_) return out.add(sortKey(expression()));
+                if (selectList_) return out.add(selectItem(expression()));
                 return out.add(asValue(expression()));
         }
+    }
+
+    // A computed field without a name is called Expr1000, Expr1001 … as Jet calls it, not by
+    // its translated text.
+    std::string selectItem(const Expr& e) {
+        const Token& next = peek();
+        const bool named = next.isWord("AS") || next.kind == Kind::Bracketed ||
+                           (next.kind == Kind::Word && !isStatementWord(next));
+        if (e.column || e.sql == "*" || named) return asValue(e);
+        return asValue(e) + " AS [Expr" + std::to_string(exprNumber_++) + "]";
+    }
+
+    // GROUP BY and ORDER BY group and sort texts as Jet compares them. A bare column keeps its
+    // own collation (and so the index that may serve the order); a number is a column position.
+    static std::string sortKey(const Expr& e) {
+        const bool position = e.sql.find_first_not_of("0123456789") == std::string::npos;
+        if (e.column || position) return asValue(e);
+        return asValue(e) + " COLLATE " + std::string(kTextCollation);
     }
 
     // INSERT INTO t [(columns)]: which of the values will go to date columns.
     void noteInsertTarget() {
         if (!peek().isSymbol("(")) {
-            if (peek().kind == Kind::Word || peek().kind == Kind::Bracketed)
+            if (!insertTable_ && (peek().kind == Kind::Word || peek().kind == Kind::Bracketed))
                 insertDates_ = schema_.tableDates(peek().text);
+            insertTable_ = true;
             return;
         }
         insertDates_.clear();
@@ -486,10 +511,13 @@ class Translator {
         return target + " = " + dateWrite(schema_.isDateColumn(columnName(target)), expression());
     }
 
+    // An alias after AS. A plain word is bracketed: Jet takes any name there, SQLite refuses
+    // its own keywords (NOTHING, FILTER …).
     std::string name() {
         const Token& t = peek();
         if (t.kind != Kind::Word && t.kind != Kind::Bracketed && t.kind != Kind::Text) fail();
         advance();
+        if (t.kind == Kind::Word) return "[" + t.text + "]";
         return t.kind == Kind::Text ? quoted(t.text) : t.text;
     }
 
@@ -767,6 +795,10 @@ class Translator {
     std::vector<Token> tokens_;
     const Schema& schema_;
     std::string lastWord_;           // the statement word last read
+    bool sortList_ = false;          // in a GROUP BY or ORDER BY list
+    bool selectList_ = false;        // in the list of fields after SELECT
+    int exprNumber_ = 1000;          // the next unnamed field's number
+    bool insertTable_ = false;       // the INSERT's table was read
     std::vector<bool> insertDates_;  // per INSERT value: whether it goes to a date column
     size_t pos_ = 0;
     size_t exprStart_ = 0;
