@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "cli/Cli.h"
+#include "data/AdoTestSupport.h"
 #include "support/PdfText.h"
 #include "support/TestSupport.h"
 
@@ -128,6 +129,36 @@ TEST_F(CliTest, SqlRunsOneJetStatementOnTheStoreFile) {
     EXPECT_EQ(run({"sql", "--db", db()}), 2);
     EXPECT_EQ(run({"sql", "--db", db(), "--connect", "x", "SELECT 1"}), 2);
     EXPECT_EQ(run({"sql", "--db", db(), "SELECT 1", "SELECT 2"}), 2);
+}
+
+// The README's repair of dates another program wrote in another text form.
+TEST_F(CliTest, SqlRewritesDatesOfAnotherFormInTheStoredForm) {
+    demo();
+    test::sqliteExec(
+        db(),
+        "PRAGMA ignore_check_constraints = 1;"
+        "UPDATE ORDERI SET OPDate = '2024/03/02 00:00:00' WHERE OPDate = "
+        "'2024-03-02 00:00:00';"
+        "UPDATE ORDERI SET OPDate = '2024-03-03' WHERE OPDate = '2024-03-03 00:00:00'");
+    const std::string wrong = "SELECT count(*) FROM ORDERI WHERE OPDate IS NOT datetime(OPDate)";
+    ASSERT_NE(test::sqliteScalar(db(), wrong), "0");
+    ASSERT_EQ(run({"sql", "--db", db(),
+                   "UPDATE ORDERI SET OPDate = CDate(OPDate) WHERE OPDate Is Not Null"}),
+              0)
+        << err_.str();
+    EXPECT_EQ(test::sqliteScalar(db(), wrong), "0");
+    EXPECT_NE(test::sqliteScalar(db(),
+                                 "SELECT count(*) FROM ORDERI WHERE OPDate = "
+                                 "'2024-03-02 00:00:00'"),
+              "0");
+
+    test::sqliteExec(db(),
+                     "PRAGMA ignore_check_constraints = 1;"
+                     "UPDATE ORDERI SET OPDate = 'gestern' WHERE RNo = 1");
+    EXPECT_EQ(run({"sql", "--db", db(),
+                   "UPDATE ORDERI SET OPDate = CDate(OPDate) WHERE OPDate Is Not Null"}),
+              1);
+    EXPECT_EQ(test::sqliteScalar(db(), "SELECT OPDate FROM ORDERI WHERE RNo = 1"), "gestern");
 }
 
 TEST_F(CliTest, FailuresGoToStandardErrorWithExitCodeOne) {
