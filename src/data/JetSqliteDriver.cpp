@@ -380,7 +380,10 @@ class SqliteSession : public Session {
         }
     }
 
-    void loadSchema() { schema_ = readSchema(db_); }
+    void loadSchema() {
+        schema_ = readSchema(db_);
+        schema_.query = [this](const std::string& sql) { return texts(sql); };
+    }
 
     // Every column of every row of a query, as texts in reading order.
     std::vector<std::string> texts(const std::string& sql) {

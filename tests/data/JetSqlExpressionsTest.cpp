@@ -255,6 +255,46 @@ TEST_F(JetSqlTest, StatementForms) {
     EXPECT_EQ(jet::translate(ddl), ddl);
 }
 
+// SELECT … INTO, UPDATE and DELETE over a join, and crosstabs, in the order given.
+TEST_F(JetSqlTest, StatementFormsSqliteWritesDifferently) {
+    struct Case {
+        std::string jet;
+        std::string expected;
+        std::string show = {};
+    };
+    const std::vector<Case> cases = {
+        {"SELECT TOP 1 RNo, StoreID INTO T9 FROM ORDERH WHERE StoreID = 's02'", ""},
+        {"SELECT * FROM T9", "4|S02"},
+        {"UPDATE ORDERH AS h INNER JOIN ORDERI AS i ON h.OrderPID = i.OrderPID"
+         " SET h.Remark = i.ItemName WHERE i.ItemType = 'S2'",
+         "changes=1"},
+        {"UPDATE ORDERH h INNER JOIN ORDERI i ON h.OrderPID = i.OrderPID"
+         " SET i.Remark = h.StoreID, i.UpdDate = '2024/3/6' WHERE h.StoreID = 'S02'",
+         "changes=2"},
+        {"SELECT RNo, Remark FROM ORDERH WHERE Remark Is Not Null", "3|加點餐"},
+        {"SELECT RNo, UpdDate FROM ORDERI WHERE Remark = 's02'",
+         "10|2024-03-06 00:00:00;9|2024-03-06 00:00:00"},
+        {"UPDATE ORDERH h INNER JOIN ORDERI i ON h.OrderPID = i.OrderPID"
+         " SET h.Remark = 'x', i.Remark = 'y'",
+         "#-2147217900#Operation must use an updateable query."},
+        {"TRANSFORM Sum(Qty) SELECT OrderPID FROM ORDERI WHERE OPDate = #3/5/2024#"
+         " GROUP BY OrderPID PIVOT ItemType IN ('S1', 'n1')",
+         "A01-0002|1|3;A01-0003|NULL|5;B01-0001|2|4"},
+        {"TRANSFORM Sum(Qty) SELECT OPDate FROM ORDERI WHERE OrderPID Like 'A01%' AND OPDate Is "
+         "Not Null GROUP BY OPDate PIVOT ItemType",
+         "2024-03-04 00:00:00|2|NULL|1|NULL;2024-03-05 00:00:00|3|8|1|1", "OPDate,A1,N1,S1,S2"},
+        {"DELETE i.* FROM ORDERI AS i INNER JOIN ORDERH AS h ON i.OrderPID = h.OrderPID"
+         " WHERE h.StoreID = 'S02'",
+         "changes=2"},
+        {"DELETE MATRPT.* FROM MATRPT WHERE RNo = 1", "changes=1"},
+        {"SELECT Count(*) FROM ORDERI", "11"},
+    };
+    for (const Case& c : cases) {
+        const std::string result = run(c.jet, c.show);
+        if (!c.expected.empty()) EXPECT_EQ(result, c.expected) << c.jet;
+    }
+}
+
 // Jet converts a text compared with or written to a date column to a date.
 TEST_F(JetSqlTest, TextsMeetDateColumnsAsDates) {
     const std::string mismatch = "#-2147217913#Data type mismatch in criteria expression.";

@@ -105,6 +105,21 @@ class JetSqlTest : public RuntimeTest {
         jet::registerFunctions(db_);
         exec(std::string("BEGIN;") + kStoreSchema + kStoreData + "COMMIT;");
         schema_ = driver::readSchema(db_);
+        schema_.query = [this](const std::string& sql) { return texts(sql); };
+    }
+
+    std::vector<std::string> texts(const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        std::vector<std::string> out;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                const auto* text = sqlite3_column_text(stmt, i);
+                out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+            }
+        }
+        sqlite3_finalize(stmt);
+        return out;
     }
     ~JetSqlTest() override { sqlite3_close(db_); }
 

@@ -9,6 +9,7 @@
 // date as well) and return dates in it.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ class Schema {
     bool isDateColumn(std::string_view column) const;
     // Whether each column of the table is a date, in the table's order; empty when unknown.
     std::vector<bool> tableDates(std::string_view table) const;
+
+    // Runs a translated query on the database, giving every column of every row as text (Null
+    // as ""), in reading order: a crosstab without IN takes its columns from the data.
+    std::function<std::vector<std::string>(const std::string& sql)> query;
 
   private:
     std::map<std::string, bool> dateNames_;  // lower-case name → a date wherever it occurs

@@ -63,16 +63,21 @@ bool foldsLikeAscii(std::string_view text) {
 }
 
 // Jet compares text without regard to case, beyond ASCII too (JETTEXT, registered on each
-// connection). A comparison with a column keeps the column's declared collation, so that its
-// index serves (the store's text columns are NOCASE), unless a text in it has letters NOCASE
-// cannot fold; a comparison of expressions alone always takes JETTEXT.
+// connection). A column compared with a text that NOCASE folds right is told NOCASE, the
+// collation of the store's text columns, so that their indexes serve; a column compared with
+// another column or an expression keeps its own collation, for the same reason. Anything else
+// takes JETTEXT.
 std::string collation(const std::vector<const Expr*>& sides) {
+    const std::string jet = " COLLATE " + std::string(kTextCollation);
     bool column = false;
+    bool text = false;
     for (const Expr* e : sides) {
-        if (e->text && !foldsLikeAscii(*e->text)) return " COLLATE " + std::string(kTextCollation);
+        if (e->text && !foldsLikeAscii(*e->text)) return jet;
         column = column || e->column;
+        text = text || e->text;
     }
-    return column ? "" : " COLLATE " + std::string(kTextCollation);
+    if (!column) return jet;
+    return text ? " COLLATE NOCASE" : "";
 }
 
 constexpr std::string_view kMonthNames[] = {"january",   "february", "march",    "april",
@@ -158,7 +163,7 @@ constexpr ClauseWord kClauseWords[] = {
 constexpr std::string_view kStatementWords[] = {"BY",  "AS",      "ASC",         "DESC",    "ALL",
                                                 "TOP", "PERCENT", "DISTINCTROW", "DISTINCT"};
 
-constexpr std::string_view kTranslated[] = {"SELECT", "INSERT", "UPDATE", "DELETE"};
+constexpr std::string_view kTranslated[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "TRANSFORM"};
 
 // Binary operators by VB's precedence, lowest level first. Not (level 6) and the comparisons
 // (7) are parsed apart, as are unary minus and ^ (13).
@@ -265,13 +270,202 @@ class Translator {
         : sql_(sql), tokens_(tokenize(sql)), schema_(schema) {}
 
     std::string run() {
-        std::string out = statement(Clause::List, false);
+        std::string out = special();
         if (peek().isSymbol(";")) advance();
         if (peek().kind != Kind::End) syntaxError("Characters found after end of SQL statement.");
         return out;
     }
 
   private:
+    // The statement forms SQLite writes differently; everything else is walked clause by
+    // clause.
+    std::string special() {
+        if (peek().isWord("TRANSFORM")) return crosstab();
+        if (peek().isWord("UPDATE") && joinBeforeSet()) return joinedUpdate();
+        if (peek().isWord("DELETE") && peek(2).isSymbol(".") && peek(3).isSymbol("*"))
+            return deleteOf();
+        std::string out = statement(Clause::List, false);
+        if (selectInto_) return "CREATE TABLE " + *selectInto_ + " AS " + out;
+        return out;
+    }
+
+    // ---- DELETE t.* FROM t [INNER JOIN …] [WHERE …] ----
+
+    // The rows of the named table that the rest of the statement selects.
+    std::string deleteOf() {
+        advance();
+        const std::string target = advance().text;
+        pos_ += 2;  // .*
+        if (!peek().isWord("FROM")) fail();
+        const std::string table = tableOfAlias(target);
+        const std::string rest = statement(Clause::List, false);
+        return "DELETE FROM " + table + " WHERE rowid IN (SELECT " + target + ".rowid " + rest +
+               ")";
+    }
+
+    // The table a name in the FROM clause stands for: itself, or the table it is the alias of.
+    std::string tableOfAlias(const std::string& name) const {
+        for (size_t i = pos_ + 1; tokens_[i].kind != Kind::End; ++i) {
+            const Token& t = tokens_[i];
+            const bool isName = t.kind == Kind::Word || t.kind == Kind::Bracketed;
+            if (!isName || !equalsNoCase(t.text, name) || tokens_[i - 1].isSymbol(".") ||
+                tokens_[i + 1].isSymbol("."))
+                continue;
+            const Token& before = tokens_[i - 1];
+            if (before.isWord("AS")) return tokens_[i - 2].text;
+            if ((before.kind == Kind::Word || before.kind == Kind::Bracketed) &&
+                !isStatementWord(before))
+                return before.text;
+            return t.text;
+        }
+        return name;
+    }
+
+    // ---- UPDATE a INNER JOIN b ON … SET … [WHERE …] ----
+
+    bool joinBeforeSet() const {
+        for (size_t i = pos_; tokens_[i].kind != Kind::End && !tokens_[i].isWord("SET"); ++i) {
+            if (tokens_[i].isWord("JOIN")) return true;
+        }
+        return false;
+    }
+
+    struct JoinedTable {
+        std::string table;
+        std::string alias;  // the table's own name when it has none
+        bool names(std::string_view qualifier) const { return equalsNoCase(qualifier, alias); }
+        std::string sql() const { return table == alias ? table : table + " AS " + alias; }
+    };
+
+    JoinedTable joinedTable() {
+        JoinedTable t;
+        t.table = qualifiedName();
+        t.alias = t.table;
+        if (accept(Kind::Word, "AS") ||
+            (peek().kind == Kind::Word && !isStatementWord(peek()) && !isOperatorWord(peek())))
+            t.alias = advance().text;
+        if (peek().kind == Kind::Bracketed) t.alias = advance().text;
+        return t;
+    }
+
+    // SQLite updates one table, from the others: the table whose columns the SET list names.
+    std::string joinedUpdate() {
+        advance();
+        const JoinedTable left = joinedTable();
+        accept(Kind::Word, "INNER");
+        expectWord("JOIN");
+        const JoinedTable right = joinedTable();
+        expectWord("ON");
+        const std::string on = asCondition(expression());
+        expectWord("SET");
+        std::vector<std::pair<std::string, std::string>> sets;  // qualifier, assignment
+        do {
+            const std::string target = qualifiedName();
+            const size_t dot = target.rfind('.');
+            expect(Kind::Symbol, "=");
+            const std::string column(columnName(target));
+            sets.emplace_back(
+                dot == std::string::npos ? "" : target.substr(0, dot),
+                "[" + column + "] = " + dateWrite(schema_.isDateColumn(column), expression()));
+        } while (accept(Kind::Symbol, ","));
+        std::string where = on;
+        if (accept(Kind::Word, "WHERE"))
+            where = "(" + on + " AND " + asCondition(expression()) + ")";
+        const bool rightUpdated = !sets.front().first.empty() && right.names(sets.front().first);
+        const JoinedTable& updated = rightUpdated ? right : left;
+        const JoinedTable& other = rightUpdated ? left : right;
+        std::vector<std::string> assignments;
+        for (const auto& [qualifier, assignment] : sets) {
+            if (!qualifier.empty() && !updated.names(qualifier))
+                syntaxError("Operation must use an updateable query.");
+            assignments.push_back(assignment);
+        }
+        return "UPDATE " + updated.sql() + " SET " + joined(assignments) + " FROM " + other.sql() +
+               " WHERE " + where;
+    }
+
+    // ---- TRANSFORM aggregate SELECT … PIVOT expression [IN (values)] ----
+
+    // The select with one column per pivot value: the aggregate over the rows whose pivot
+    // expression has that value. Without IN the values are the ones the rows hold, in order.
+    std::string crosstab() {
+        advance();
+        const Token& aggregateName = peek();
+        const NativeFunction* aggregate = findIn(kNativeFunctions, [&](const NativeFunction& f) {
+            return f.kind == Native::Aggregate && aggregateName.isWord(f.name);
+        });
+        if (!aggregate || !peek(1).isSymbol("(")) fail();
+        pos_ += 2;
+        const Expr argument = expression();
+        expect(Kind::Symbol, ")");
+        if (!peek().isWord("SELECT")) fail();
+        stopWord_ = "PIVOT";
+        std::string select = statement(Clause::List, false);
+        stopWord_ = {};
+        const size_t fromAt = std::min(fromAt_, select.size());
+        expectWord("PIVOT");
+        const Expr pivot = operand();
+        std::vector<PivotValue> values;
+        if (accept(Kind::Word, "IN")) {
+            expect(Kind::Symbol, "(");
+            do {
+                const Token& at = peek();
+                const Expr value = expression();
+                const std::string written(sql_.substr(at.begin, peek().begin - at.begin));
+                values.push_back({asValue(value), value.text ? *value.text : trimmed(written)});
+            } while (accept(Kind::Symbol, ","));
+            expect(Kind::Symbol, ")");
+        } else {
+            values = pivotValues(asValue(pivot), select.substr(fromAt));
+        }
+        std::string columns;
+        for (const PivotValue& v : values) {
+            const std::string match = v.literal == "NULL"
+                                          ? asValue(pivot) + " IS NULL"
+                                          : asValue(pivot) + " = " + v.literal + " COLLATE " +
+                                                std::string(kTextCollation);
+            const std::string picked = argument.sql == "*" ? "1" : asValue(argument);
+            columns +=
+                ", " +
+                call(aggregate->sqlName, {"CASE WHEN " + match + " THEN " + picked + " END"}) +
+                " AS " + bracketed(v.name);
+        }
+        return select.substr(0, fromAt) + columns + select.substr(fromAt);
+    }
+
+    struct PivotValue {
+        std::string literal;  // as SQL
+        std::string name;     // the column's name
+    };
+
+    // The distinct values of the pivot expression over the crosstab's rows (the FROM and WHERE
+    // part of its select), as the database holds them.
+    std::vector<PivotValue> pivotValues(const std::string& pivot, const std::string& fromPart) {
+        if (!schema_.query) fail();
+        const size_t group = fromPart.find(" GROUP BY ");
+        const std::string source = fromPart.substr(0, group);
+        const auto rows =
+            schema_.query("SELECT quote(" + pivot + "), " + pivot + " " + source + " GROUP BY " +
+                          pivot + " COLLATE " + std::string(kTextCollation) + " ORDER BY " + pivot +
+                          " COLLATE " + std::string(kTextCollation));
+        std::vector<PivotValue> values;
+        for (size_t i = 0; i + 1 < rows.size(); i += 2)
+            values.push_back(
+                {rows[i], rows[i + 1].empty() && rows[i] == "NULL" ? "<>" : rows[i + 1]});
+        return values;
+    }
+
+    static std::string trimmed(const std::string& text) {
+        const size_t end = text.find_last_not_of(" \t\r\n");
+        return end == std::string::npos ? text : text.substr(0, end + 1);
+    }
+
+    static std::string bracketed(const std::string& name) {
+        std::string out = "[";
+        for (const char c : name) out += c == ']' ? ')' : c;
+        return out + "]";
+    }
+
     const Token& peek(size_t ahead = 0) const {
         return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)];
     }
@@ -317,6 +511,7 @@ class Translator {
         for (;;) {
             const Token& t = peek();
             if (t.kind == Kind::End || t.isSymbol(";") || (nested && t.isSymbol(")"))) break;
+            if (!nested && !stopWord_.empty() && t.isWord(stopWord_)) break;
             if (!afterItem) itemStart = t.begin;
             exprStart_ = itemStart;
             if (t.isSymbol(",")) {
@@ -333,6 +528,7 @@ class Translator {
             }
         }
         if (select.top) finishTop(out.text(), select);
+        if (!nested) fromAt_ = select.fromAt;
         return std::move(out.text());
     }
 
@@ -344,6 +540,11 @@ class Translator {
     Clause statementWord(Output& out, Clause clause, Select& select) {
         const Token& t = advance();
         lastWord_ = t.text;
+        if (t.isWord("INTO") && selectList_) {  // SELECT … INTO t FROM …
+            selectInto_ = qualifiedName();
+            selectList_ = false;
+            return Clause::Tables;
+        }
         if (clauseWord(t)) {
             sortList_ = t.isWord("GROUP") || t.isWord("ORDER");
             selectList_ = t.isWord("SELECT");
@@ -794,12 +995,15 @@ class Translator {
     std::string_view sql_;
     std::vector<Token> tokens_;
     const Schema& schema_;
-    std::string lastWord_;           // the statement word last read
-    bool sortList_ = false;          // in a GROUP BY or ORDER BY list
-    bool selectList_ = false;        // in the list of fields after SELECT
-    int exprNumber_ = 1000;          // the next unnamed field's number
-    bool insertTable_ = false;       // the INSERT's table was read
-    std::vector<bool> insertDates_;  // per INSERT value: whether it goes to a date column
+    std::string lastWord_;                   // the statement word last read
+    bool sortList_ = false;                  // in a GROUP BY or ORDER BY list
+    bool selectList_ = false;                // in the list of fields after SELECT
+    int exprNumber_ = 1000;                  // the next unnamed field's number
+    std::optional<std::string> selectInto_;  // SELECT … INTO this table
+    std::string_view stopWord_;              // ends the outer statement (TRANSFORM's PIVOT)
+    size_t fromAt_ = std::string::npos;      // where the outer statement's FROM starts
+    bool insertTable_ = false;               // the INSERT's table was read
+    std::vector<bool> insertDates_;          // per INSERT value: whether it goes to a date column
     size_t pos_ = 0;
     size_t exprStart_ = 0;
 };
