@@ -141,9 +141,10 @@ std::string firstWord(std::string_view sql) {
     return word;
 }
 
-std::string translated(std::string_view jetSql, const jet::Schema& schema) {
+std::string translated(std::string_view jetSql, const jet::Schema& schema,
+                       std::vector<jet::FieldHint>* hints = nullptr) {
     try {
-        return jet::translate(jetSql, schema);
+        return jet::translate(jetSql, schema, hints);
     } catch (const VbError& e) {
         fail(e.number(), e.description(), kSource, "42000");
     }
@@ -195,12 +196,19 @@ void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params
 class SqliteCursor : public Cursor {
   public:
     // Steps to the first row at once, so that a failing statement fails in Execute and the
-    // types of computed columns can be taken from the first row.
-    SqliteCursor(sqlite3* db, Stmt stmt) : db_(db), stmt_(std::move(stmt)) {
+    // types of computed columns can be taken from the first row (or, where it holds Null, from
+    // the translation's hint).
+    SqliteCursor(sqlite3* db, Stmt stmt, const std::vector<jet::FieldHint>& hints,
+                 const jet::Schema& schema)
+        : db_(db), stmt_(std::move(stmt)) {
         step();
         const int count = sqlite3_column_count(stmt_.get());
         for (int i = 0; i < count; ++i) {
             SqliteType type = typeOfDeclared(sqlite3_column_decltype(stmt_.get(), i));
+            const auto index = static_cast<size_t>(i);
+            if (type.adoType == ado::adEmpty && index < hints.size() &&
+                sqlite3_column_type(stmt_.get(), i) == SQLITE_NULL)
+                type = typeOfHinted(hints[index], schema);
             if (type.adoType == ado::adEmpty) type = typeOfValue(stmt_.get(), i);
             columns_.push_back(
                 {sqlite3_column_name(stmt_.get(), i), type.adoType, type.definedSize});
@@ -289,12 +297,13 @@ class SqliteSession : public Session {
     std::unique_ptr<Cursor> execute(const std::string& sql, const std::vector<Variant>& params,
                                     int64_t* recordsAffected, int timeoutSeconds) override {
         setWait(timeoutSeconds);
-        const std::string text = translated(sql, schema_);
+        std::vector<jet::FieldHint> hints;
+        const std::string text = translated(sql, schema_, &hints);
         Stmt stmt = prepare(db_, text);
         bindAll(db_, stmt.get(), params);
         if (sqlite3_column_count(stmt.get()) > 0) {
             if (recordsAffected) *recordsAffected = -1;
-            return std::make_unique<SqliteCursor>(db_, std::move(stmt));
+            return std::make_unique<SqliteCursor>(db_, std::move(stmt), hints, schema_);
         }
         const int rc = sqlite3_step(stmt.get());
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) raiseSqlite(db_, rc);

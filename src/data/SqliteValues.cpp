@@ -137,6 +137,16 @@ SqliteType typeOfDeclared(const char* declaredType) {
     return type;
 }
 
+SqliteType typeOfHinted(const jet::FieldHint& hint, const jet::Schema& schema) {
+    if (hint.aggregate == "Count") return {ado::adInteger, 4, ReadAs::Natural};
+    constexpr std::string_view kDoubles[] = {"Avg", "StDev", "StDevP", "Var", "VarP"};
+    if (std::find(std::begin(kDoubles), std::end(kDoubles), hint.aggregate) != std::end(kDoubles))
+        return {ado::adDouble, 8, ReadAs::Real};
+    if (hint.column.empty()) return kUnknown;
+    const auto declared = schema.declaredType(hint.column);
+    return declared ? typeOfDeclared(declared->c_str()) : kUnknown;
+}
+
 SqliteType typeOfValue(sqlite3_stmt* stmt, int column) {
     switch (sqlite3_column_type(stmt, column)) {
         case SQLITE_INTEGER: {
@@ -197,6 +207,7 @@ jet::Schema readSchema(sqlite3* db) {
         const auto type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
         schema.addColumn(columnText(stmt, 0), columnText(stmt, 1),
                          typeOfDeclared(type).read == ReadAs::Date);
+        schema.addDeclaredType(columnText(stmt, 1), type ? type : "");
     }
     sqlite3_finalize(stmt);
     return schema;

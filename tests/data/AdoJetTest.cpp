@@ -74,6 +74,23 @@ TEST_F(AdoJet, ComputedColumnsTakeTheirTypeFromTheValue) {
     EXPECT_EQ(rs("last").Value(), Variant(VbDate::fromParts(2024, 3, 5)));
 }
 
+// Where every value is Null the type comes from what the field computes; Longs that overflow
+// are Doubles.
+TEST_F(AdoJet, FieldTypesFollowJetsResultTypes) {
+    Recordset rs = conn_.Execute(
+        "SELECT Sum(d) AS sd, Sum(c) AS sc, Max(dt) AS md, Min(t) AS mt, Count(l) AS n, Avg(l) "
+        "AS a, StDev(d) AS sv, 2147483647 + 1 AS big, 2147483647 + 0 AS fits FROM kinds WHERE "
+        "l = 0");
+    const std::pair<const char*, int> cases[] = {
+        {"sd", ado::adDouble},   {"sc", ado::adCurrency}, {"md", ado::adDate},
+        {"mt", ado::adVarWChar}, {"n", ado::adInteger},   {"a", ado::adDouble},
+        {"sv", ado::adDouble},   {"big", ado::adDouble},  {"fits", ado::adInteger},
+    };
+    for (const auto& [field, type] : cases) EXPECT_EQ(rs(field).Type(), type) << field;
+    EXPECT_EQ(rs("big").Value(), Variant(2147483648.0));
+    EXPECT_TRUE(rs("sd").Value().isNull());
+}
+
 TEST_F(AdoJet, OpeningReportsJetsFileErrorsAndCreatesNothing) {
     const auto missing = temp_ / "none.mdb";
     Connection c;

@@ -32,6 +32,10 @@ class Schema {
     // Whether each column of the table is a date, in the table's order; empty when unknown.
     std::vector<bool> tableDates(std::string_view table) const;
 
+    // The declared type of a column name, when every table and view with it declares the same.
+    std::optional<std::string> declaredType(std::string_view column) const;
+    void addDeclaredType(std::string_view column, std::string_view type);
+
     // Runs a translated query on the database, giving every column of every row as text (Null
     // as ""), in reading order: a crosstab without IN takes its columns from the data.
     std::function<std::vector<std::string>(const std::string& sql)> query;
@@ -39,6 +43,15 @@ class Schema {
   private:
     std::map<std::string, bool> dateNames_;  // lower-case name → a date wherever it occurs
     std::map<std::string, std::vector<bool>> tables_;
+    std::map<std::string, std::optional<std::string>> types_;  // nullopt: types differ
+};
+
+// What the translation tells of each field of a row-returning statement beyond its SQL: the
+// aggregate and the column it runs over, so that the field has the column's type even when
+// every value is Null.
+struct FieldHint {
+    std::string aggregate;  // "Sum", "Count" …; empty for anything else
+    std::string column;     // the bare column under the aggregate, or empty
 };
 
 // Translates one Jet SELECT, INSERT, UPDATE or DELETE; any other statement (DDL) is passed on
@@ -47,6 +60,8 @@ class Schema {
 // expression."). With the schema, a text compared with a date column is read as a date, as Jet
 // converts it, and a value written to a date column goes through JETDATE.
 std::string translate(std::string_view jetSql, const Schema& schema = {});
+// The same, with a hint per field of the outer select (none when it has a "*").
+std::string translate(std::string_view jetSql, const Schema& schema, std::vector<FieldHint>* hints);
 
 // The collation translated statements compare text with: without regard to case, beyond ASCII
 // too, as Jet compares; registered by registerFunctions.

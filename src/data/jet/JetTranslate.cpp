@@ -28,6 +28,7 @@ struct Expr {
     bool boolean = false;
     bool column = false;                   // a bare column reference
     std::optional<std::string> text = {};  // the text of a '…' literal
+    FieldHint hint = {};
 };
 
 // The column a bare reference names: "h.[OPDate]" → "OPDate".
@@ -269,6 +270,8 @@ class Translator {
     Translator(std::string_view sql, const Schema& schema)
         : sql_(sql), tokens_(tokenize(sql)), schema_(schema) {}
 
+    const std::vector<FieldHint>& hints() const { return hints_; }
+
     std::string run() {
         std::string out = special();
         if (peek().isSymbol(";")) advance();
@@ -504,6 +507,11 @@ class Translator {
 
     // Walks clauses until the end, or until the ")" that closes a nested statement or group.
     std::string statement(Clause clause, bool nested) {
+        ++depth_;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{depth_};
         Output out;
         Select select;
         bool afterItem = false;  // an item just ended, with no comma or keyword since
@@ -555,6 +563,7 @@ class Translator {
             return clause;
         }
         if (t.isWord("UNION")) {
+            afterUnion_ = afterUnion_ || depth_ == 1;
             select.compound = true;
             if (select.top) finishTop(out.text(), select);
             select = Select{};
@@ -650,6 +659,8 @@ class Translator {
     // A computed field without a name is called Expr1000, Expr1001 … as Jet calls it, not by
     // its translated text.
     std::string selectItem(const Expr& e) {
+        if (depth_ == 1 && !afterUnion_)
+            hints_.push_back(e.sql == "*" ? FieldHint{"*", ""} : e.hint);
         const Token& next = peek();
         const bool named = next.isWord("AS") || next.kind == Kind::Bracketed ||
                            (next.kind == Kind::Word && !isStatementWord(next));
@@ -974,7 +985,9 @@ class Translator {
             case Native::Aggregate:
                 break;
         }
-        return {call(f.sqlName, {asValue(args[0])})};
+        Expr out{call(f.sqlName, {asValue(args[0])})};
+        out.hint = {std::string(f.name), args[0].column ? args[0].sql : std::string()};
+        return out;
     }
 
     bool isDateColumn(const Expr& e) const {
@@ -995,10 +1008,13 @@ class Translator {
     std::string_view sql_;
     std::vector<Token> tokens_;
     const Schema& schema_;
-    std::string lastWord_;                   // the statement word last read
-    bool sortList_ = false;                  // in a GROUP BY or ORDER BY list
-    bool selectList_ = false;                // in the list of fields after SELECT
-    int exprNumber_ = 1000;                  // the next unnamed field's number
+    std::string lastWord_;     // the statement word last read
+    bool sortList_ = false;    // in a GROUP BY or ORDER BY list
+    bool selectList_ = false;  // in the list of fields after SELECT
+    int exprNumber_ = 1000;    // the next unnamed field's number
+    int depth_ = 0;            // statements being walked, the outer one 1
+    bool afterUnion_ = false;  // the outer select's fields are all read
+    std::vector<FieldHint> hints_;
     std::optional<std::string> selectInto_;  // SELECT … INTO this table
     std::string_view stopWord_;              // ends the outer statement (TRANSFORM's PIVOT)
     size_t fromAt_ = std::string::npos;      // where the outer statement's FROM starts
@@ -1021,8 +1037,21 @@ bool isTranslated(std::string_view sql) {
 }  // namespace
 
 std::string translate(std::string_view jetSql, const Schema& schema) {
+    return translate(jetSql, schema, nullptr);
+}
+
+std::string translate(std::string_view jetSql, const Schema& schema,
+                      std::vector<FieldHint>* hints) {
     if (!isTranslated(jetSql)) return std::string(jetSql);
-    return Translator(jetSql, schema).run();
+    Translator translator(jetSql, schema);
+    std::string out = translator.run();
+    if (hints) {
+        *hints = translator.hints();
+        const bool star = std::any_of(hints->begin(), hints->end(),
+                                      [](const FieldHint& h) { return h.aggregate == "*"; });
+        if (star) hints->clear();
+    }
+    return out;
 }
 
 namespace {
@@ -1037,6 +1066,16 @@ void Schema::addColumn(std::string_view table, std::string_view column, bool isD
     const auto [it, added] = dateNames_.emplace(lowerAscii(column), isDate);
     if (!added) it->second = it->second && isDate;
     tables_[lowerAscii(table)].push_back(isDate);
+}
+
+void Schema::addDeclaredType(std::string_view column, std::string_view type) {
+    const auto [it, added] = types_.emplace(lowerAscii(column), std::string(type));
+    if (!added && it->second && !equalsNoCase(*it->second, type)) it->second.reset();
+}
+
+std::optional<std::string> Schema::declaredType(std::string_view column) const {
+    const auto it = types_.find(lowerAscii(columnName(column)));
+    return it == types_.end() ? std::nullopt : it->second;
 }
 
 bool Schema::isDateColumn(std::string_view column) const {
