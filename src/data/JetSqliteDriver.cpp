@@ -196,8 +196,8 @@ void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params
 class SqliteCursor : public Cursor {
   public:
     // Steps to the first row at once, so that a failing statement fails in Execute and the
-    // types of computed columns can be taken from the first row (or, where it holds Null, from
-    // the translation's hint).
+    // types of computed columns can be taken from the translation's hint or else the first
+    // row.
     SqliteCursor(sqlite3* db, Stmt stmt, const std::vector<jet::FieldHint>& hints,
                  const jet::Schema& schema)
         : db_(db), stmt_(std::move(stmt)) {
@@ -206,8 +206,7 @@ class SqliteCursor : public Cursor {
         for (int i = 0; i < count; ++i) {
             SqliteType type = typeOfDeclared(sqlite3_column_decltype(stmt_.get(), i));
             const auto index = static_cast<size_t>(i);
-            if (type.adoType == ado::adEmpty && index < hints.size() &&
-                sqlite3_column_type(stmt_.get(), i) == SQLITE_NULL)
+            if (type.adoType == ado::adEmpty && index < hints.size())
                 type = typeOfHinted(hints[index], schema);
             if (type.adoType == ado::adEmpty) type = typeOfValue(stmt_.get(), i);
             columns_.push_back(

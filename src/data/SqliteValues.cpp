@@ -138,10 +138,37 @@ SqliteType typeOfDeclared(const char* declaredType) {
 }
 
 SqliteType typeOfHinted(const jet::FieldHint& hint, const jet::Schema& schema) {
-    if (hint.aggregate == "Count") return {ado::adInteger, 4, ReadAs::Natural};
-    constexpr std::string_view kDoubles[] = {"Avg", "StDev", "StDevP", "Var", "VarP"};
-    if (std::find(std::begin(kDoubles), std::end(kDoubles), hint.aggregate) != std::end(kDoubles))
-        return {ado::adDouble, 8, ReadAs::Real};
+    struct Result {
+        std::string_view function;
+        SqliteType type;
+    };
+    static constexpr Result kResults[] = {
+        {"Count", {ado::adInteger, 4, ReadAs::Whole}},
+        {"Avg", {ado::adDouble, 8, ReadAs::Real}},
+        {"StDev", {ado::adDouble, 8, ReadAs::Real}},
+        {"StDevP", {ado::adDouble, 8, ReadAs::Real}},
+        {"Var", {ado::adDouble, 8, ReadAs::Real}},
+        {"VarP", {ado::adDouble, 8, ReadAs::Real}},
+        {"CCur", {ado::adCurrency, 8, ReadAs::Money}},
+        {"CSng", {ado::adSingle, 4, ReadAs::Real}},
+        {"CDbl", {ado::adDouble, 8, ReadAs::Real}},
+        {"CBool", {ado::adBoolean, 2, ReadAs::Flag}},
+        {"CByte", {ado::adUnsignedTinyInt, 1, ReadAs::Whole}},
+        {"CInt", {ado::adSmallInt, 2, ReadAs::Whole}},
+        {"CLng", {ado::adInteger, 4, ReadAs::Whole}},
+        {"CStr", {ado::adVarWChar, kTextSize, ReadAs::Text}},
+        {"Str", {ado::adVarWChar, kTextSize, ReadAs::Text}},
+        {"Chr", {ado::adVarWChar, kTextSize, ReadAs::Text}},
+        {"Format", {ado::adVarWChar, kTextSize, ReadAs::Text}},
+        {"CDate", {ado::adDate, 8, ReadAs::Date}},
+        {"DateValue", {ado::adDate, 8, ReadAs::Date}},
+        {"TimeValue", {ado::adDate, 8, ReadAs::Date}},
+        {"DateAdd", {ado::adDate, 8, ReadAs::Date}},
+        {"DateSerial", {ado::adDate, 8, ReadAs::Date}},
+    };
+    for (const Result& r : kResults) {
+        if (r.function == hint.function) return r.type;
+    }
     if (hint.column.empty()) return kUnknown;
     const auto declared = schema.declaredType(hint.column);
     return declared ? typeOfDeclared(declared->c_str()) : kUnknown;

@@ -27,9 +27,9 @@ struct SqliteType {
 // adEmpty when the type is unknown or missing (computed columns), to be inferred from a value.
 SqliteType typeOfDeclared(const char* declaredType);
 
-// The field type the translation's hint gives a computed column: Count a Long, Avg and the
-// statistics a Double, Sum, Min, Max, First and Last the type of the column they run over;
-// adEmpty when the hint tells nothing.
+// The field type the translation's hint gives a computed column: Jet's result type of the
+// function (Count a Long, Avg a Double, CCur a Currency …), or for Sum, Min, Max, First and
+// Last the type of the column they run over; adEmpty when the hint tells nothing.
 SqliteType typeOfHinted(const jet::FieldHint& hint, const jet::Schema& schema);
 
 // The field type of a computed column, inferred from its first value.

@@ -79,16 +79,36 @@ TEST_F(AdoJet, ComputedColumnsTakeTheirTypeFromTheValue) {
 TEST_F(AdoJet, FieldTypesFollowJetsResultTypes) {
     Recordset rs = conn_.Execute(
         "SELECT Sum(d) AS sd, Sum(c) AS sc, Max(dt) AS md, Min(t) AS mt, Count(l) AS n, Avg(l) "
-        "AS a, StDev(d) AS sv, 2147483647 + 1 AS big, 2147483647 + 0 AS fits FROM kinds WHERE "
+        "AS a, StDev(d) AS sv, 2147483647 + 1 AS big, 2147483647 + 0 AS fits, CCur(1.5) AS cc, "
+        "CSng(2) AS cs, CBool(1) AS cb, CByte(3) AS cy, CInt(4) AS ci, Str(5) AS st, "
+        "Fix(#3/5/2024 13:00#) AS fx, DateValue('2024/3/5') AS dv, -True AS t FROM kinds WHERE "
         "l = 0");
     const std::pair<const char*, int> cases[] = {
-        {"sd", ado::adDouble},   {"sc", ado::adCurrency}, {"md", ado::adDate},
-        {"mt", ado::adVarWChar}, {"n", ado::adInteger},   {"a", ado::adDouble},
-        {"sv", ado::adDouble},   {"big", ado::adDouble},  {"fits", ado::adInteger},
+        {"sd", ado::adDouble},
+        {"sc", ado::adCurrency},
+        {"md", ado::adDate},
+        {"mt", ado::adVarWChar},
+        {"n", ado::adInteger},
+        {"a", ado::adDouble},
+        {"sv", ado::adDouble},
+        {"big", ado::adDouble},
+        {"fits", ado::adInteger},
+        {"cc", ado::adCurrency},
+        {"cs", ado::adSingle},
+        {"cb", ado::adBoolean},
+        {"cy", ado::adUnsignedTinyInt},
+        {"ci", ado::adSmallInt},
+        {"st", ado::adVarWChar},
+        {"fx", ado::adDate},
+        {"dv", ado::adDate},
+        {"t", ado::adInteger},
     };
     for (const auto& [field, type] : cases) EXPECT_EQ(rs(field).Type(), type) << field;
-    EXPECT_EQ(rs("big").Value(), Variant(2147483648.0));
     EXPECT_TRUE(rs("sd").Value().isNull());
+    EXPECT_EQ(rs("big").Value(), Variant(2147483648.0));
+    EXPECT_EQ(rs("cc").Value(), Variant(Currency{15000}));
+    EXPECT_EQ(rs("cb").Value(), Variant(true));
+    EXPECT_EQ(rs("fx").Value(), Variant(VbDate::fromParts(2024, 3, 5)));
 }
 
 TEST_F(AdoJet, OpeningReportsJetsFileErrorsAndCreatesNothing) {

@@ -47,11 +47,11 @@ class Schema {
 };
 
 // What the translation tells of each field of a row-returning statement beyond its SQL: the
-// aggregate and the column it runs over, so that the field has the column's type even when
-// every value is Null.
+// function that computes it and, for an aggregate, the column it runs over, so that the field
+// has Jet's type (CCur a Currency, Sum over a Double a Double even when it is Null).
 struct FieldHint {
-    std::string aggregate;  // "Sum", "Count" …; empty for anything else
-    std::string column;     // the bare column under the aggregate, or empty
+    std::string function;  // "Sum", "CCur" …; empty for anything else
+    std::string column;    // the bare column under an aggregate, or empty
 };
 
 // Translates one Jet SELECT, INSERT, UPDATE or DELETE; any other statement (DDL) is passed on

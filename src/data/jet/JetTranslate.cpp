@@ -960,7 +960,9 @@ class Translator {
         if (count < function->minArgs || count > function->maxArgs) wrongArguments(callText);
         std::vector<std::string> values;
         for (const Expr& a : args) values.push_back(asValue(a));
-        return {call(function->sqlName, values)};
+        Expr out{call(function->sqlName, values)};
+        out.hint = {std::string(function->jetName), ""};
+        return out;
     }
 
     [[noreturn]] static void wrongArguments(std::string_view callText) {
@@ -1048,7 +1050,7 @@ std::string translate(std::string_view jetSql, const Schema& schema,
     if (hints) {
         *hints = translator.hints();
         const bool star = std::any_of(hints->begin(), hints->end(),
-                                      [](const FieldHint& h) { return h.aggregate == "*"; });
+                                      [](const FieldHint& h) { return h.function == "*"; });
         if (star) hints->clear();
     }
     return out;
