@@ -428,6 +428,7 @@ class Translator {
                                           : asValue(pivot) + " = " + v.literal + " COLLATE " +
                                                 std::string(kTextCollation);
             const std::string picked = argument.sql == "*" ? "1" : asValue(argument);
+            hints_.push_back({std::string(aggregate->name), argument.column ? argument.sql : ""});
             columns +=
                 ", " +
                 call(aggregate->sqlName, {"CASE WHEN " + match + " THEN " + picked + " END"}) +
