@@ -328,6 +328,8 @@ TEST_F(JetSqlTest, TextComparesWithoutCaseBeyondAscii) {
         {"SELECT Count(*) FROM SHIFT WHERE UCase(ShiftID) = 'b'", "1"},
         {"SELECT Count(*), Min(ShiftID) FROM SHIFT GROUP BY ShiftName & '' ORDER BY Min(ShiftID)",
          "1|A;3|B;1|E"},
+        {"SELECT Count(*) FROM (SELECT DISTINCT ShiftName & '' AS n FROM SHIFT)", "3"},
+        {"SELECT DISTINCT UCase(ShiftID) & '', 1 + 1 FROM SHIFT WHERE ShiftID < 'C'", "A|2;B|2"},
         {"SELECT ShiftID FROM SHIFT WHERE ShiftID <> 'A' ORDER BY LCase(ShiftName) & '', ShiftID",
          "B;C;D;E"},
     };

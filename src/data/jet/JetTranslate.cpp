@@ -574,7 +574,10 @@ class Translator {
         if (t.isWord("ORDER")) select.orderAt = out.size();
         if (const ClauseWord* c = clauseWord(t)) {
             out.add(t.text);
-            if (t.isWord("SELECT")) selectOptions(out, select);
+            if (t.isWord("SELECT")) {
+                distinct_ = false;
+                selectOptions(out, select);
+            }
             if (t.isWord("DELETE")) accept(Kind::Symbol, "*");  // Jet's DELETE * FROM
             if (t.isWord("GROUP") || t.isWord("ORDER")) out.add(expectWord("BY"));
             if (t.isWord("UNION") && peek().isWord("ALL")) out.add(advance().text);
@@ -598,6 +601,7 @@ class Translator {
         const size_t selectAt = out.size() - std::string_view("SELECT").size();
         for (;;) {
             if (peek().isWord("DISTINCT") || peek().isWord("ALL")) {
+                distinct_ = peek().isWord("DISTINCT");
                 out.add(advance().text);
             } else if (accept(Kind::Word, "DISTINCTROW")) {
             } else if (accept(Kind::Word, "TOP")) {
@@ -665,8 +669,12 @@ class Translator {
         const Token& next = peek();
         const bool named = next.isWord("AS") || next.kind == Kind::Bracketed ||
                            (next.kind == Kind::Word && !isStatementWord(next));
-        if (e.column || e.sql == "*" || named) return asValue(e);
-        return asValue(e) + " AS [Expr" + std::to_string(exprNumber_++) + "]";
+        if (e.column || e.sql == "*") return asValue(e);
+        // DISTINCT tells texts apart as Jet compares them; a bare column keeps its own.
+        const std::string value =
+            distinct_ ? asValue(e) + " COLLATE " + std::string(kTextCollation) : asValue(e);
+        if (named) return value;
+        return value + " AS [Expr" + std::to_string(exprNumber_++) + "]";
     }
 
     // GROUP BY and ORDER BY group and sort texts as Jet compares them. A bare column keeps its
@@ -1015,6 +1023,7 @@ class Translator {
     bool sortList_ = false;    // in a GROUP BY or ORDER BY list
     bool selectList_ = false;  // in the list of fields after SELECT
     int exprNumber_ = 1000;    // the next unnamed field's number
+    bool distinct_ = false;    // the select being read has DISTINCT
     int depth_ = 0;            // statements being walked, the outer one 1
     bool afterUnion_ = false;  // the outer select's fields are all read
     std::vector<FieldHint> hints_;
