@@ -306,7 +306,9 @@ class SqliteSession : public Session {
         }
         const int rc = sqlite3_step(stmt.get());
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) raiseSqlite(db_, rc);
-        if (recordsAffected) *recordsAffected = sqlite3_changes64(db_);
+        if (recordsAffected)
+            *recordsAffected =
+                isSelectInto(sql, text) ? rowsOfCreated(text) : sqlite3_changes64(db_);
         if (changesSchema(text)) {
             installDateTriggers();
             loadSchema();
@@ -354,6 +356,19 @@ class SqliteSession : public Session {
     [[noreturn]] static void noProcedures() {
         fail(ado::err::kFail, "Stored procedures are not supported by this provider.", kSource,
              "IM001");
+    }
+
+    // SELECT … INTO t arrives as CREATE TABLE t AS SELECT …, whose rows SQLite does not count
+    // as changes; Jet reports them.
+    static bool isSelectInto(std::string_view jetSql, std::string_view sql) {
+        return firstWord(jetSql) == "SELECT" && firstWord(sql) == "CREATE";
+    }
+
+    int64_t rowsOfCreated(const std::string& sql) {
+        constexpr std::string_view kHead = "CREATE TABLE ";
+        const std::string table = sql.substr(kHead.size(), sql.find(" AS ") - kHead.size());
+        const auto count = texts("SELECT count(*) FROM " + table);
+        return count.empty() ? 0 : std::stoll(count.front());
     }
 
     static bool changesSchema(std::string_view sql) {

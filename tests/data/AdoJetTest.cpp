@@ -235,6 +235,14 @@ TEST_F(AdoJet, EngineErrorsReadAsJetReportsThem) {
     }
 }
 
+TEST_F(AdoJet, SelectIntoCountsTheRowsItCopies) {
+    int64_t affected = 0;
+    conn_.Execute("SELECT l, t, dt INTO copied FROM kinds", &affected);
+    EXPECT_EQ(affected, 1);
+    EXPECT_EQ(conn_.Execute("SELECT dt FROM copied")("dt").Value(),
+              Variant(VbDate::fromParts(2024, 3, 5)));
+}
+
 TEST_F(AdoJet, OnlyOneStatementRunsPerCall) {
     EXPECT_EQ(errorOf([&] { conn_.Execute("DELETE FROM kinds; DROP TABLE xxNO"); }).number(),
               ado::err::kSyntax);

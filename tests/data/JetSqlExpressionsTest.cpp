@@ -281,7 +281,7 @@ TEST_F(JetSqlTest, StatementFormsSqliteWritesDifferently) {
          " GROUP BY OrderPID PIVOT ItemType IN ('S1', 'n1')",
          "A01-0002|1|3;A01-0003|NULL|5;B01-0001|2|4"},
         {"TRANSFORM Sum(Qty) SELECT OPDate FROM ORDERI WHERE OrderPID Like 'A01%' AND OPDate Is "
-         "Not Null GROUP BY OPDate PIVOT ItemType",
+         "Not Null Group By OPDate PIVOT ItemType",
          "2024-03-04 00:00:00|2|NULL|1|NULL;2024-03-05 00:00:00|3|8|1|1", "OPDate,A1,N1,S1,S2"},
         {"DELETE i.* FROM ORDERI AS i INNER JOIN ORDERH AS h ON i.OrderPID = h.OrderPID"
          " WHERE h.StoreID = 'S02'",
@@ -291,7 +291,9 @@ TEST_F(JetSqlTest, StatementFormsSqliteWritesDifferently) {
     };
     for (const Case& c : cases) {
         const std::string result = run(c.jet, c.show);
-        if (!c.expected.empty()) EXPECT_EQ(result, c.expected) << c.jet;
+        if (!c.expected.empty()) {
+            EXPECT_EQ(result, c.expected) << c.jet;
+        }
     }
 }
 

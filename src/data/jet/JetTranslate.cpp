@@ -446,7 +446,9 @@ class Translator {
     // part of its select), as the database holds them.
     std::vector<PivotValue> pivotValues(const std::string& pivot, const std::string& fromPart) {
         if (!schema_.query) fail();
-        const size_t group = fromPart.find(" GROUP BY ");
+        size_t group = 0;
+        while (group < fromPart.size() && !equalsNoCase(fromPart.substr(group, 10), " GROUP BY "))
+            ++group;
         const std::string source = fromPart.substr(0, group);
         const auto rows =
             schema_.query("SELECT quote(" + pivot + "), " + pivot + " " + source + " GROUP BY " +
