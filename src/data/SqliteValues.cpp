@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "data/Ado.h"
+#include "data/jet/JetLexer.h"
 #include "data/jet/JetSql.h"
 
 namespace tv::driver {
@@ -222,6 +223,24 @@ Variant readColumn(sqlite3_stmt* stmt, int column, ReadAs read) {
     return naturalValue(stmt, column);
 }
 
+namespace {
+
+// Whether a text column of a table compares without case (a view's columns are left out).
+void noteCollation(sqlite3* db, sqlite3_stmt* row, jet::Schema& schema) {
+    const char* collation = nullptr;
+    const std::string table(columnText(row, 0));
+    const std::string column(columnText(row, 1));
+    if (sqlite3_table_column_metadata(db, "main", table.c_str(), column.c_str(), nullptr,
+                                      &collation, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        !collation)
+        return;
+    const std::string_view name(collation);
+    const bool caseBlind = jet::equalsNoCase(name, "NOCASE") || name == jet::kTextCollation;
+    schema.addTextColumn(column, caseBlind);
+}
+
+}  // namespace
+
 jet::Schema readSchema(sqlite3* db) {
     jet::Schema schema;
     sqlite3_stmt* stmt = nullptr;
@@ -235,6 +254,7 @@ jet::Schema readSchema(sqlite3* db) {
         schema.addColumn(columnText(stmt, 0), columnText(stmt, 1),
                          typeOfDeclared(type).read == ReadAs::Date);
         schema.addDeclaredType(columnText(stmt, 1), type ? type : "");
+        if (typeOfDeclared(type).read == ReadAs::Text) noteCollation(db, stmt, schema);
     }
     sqlite3_finalize(stmt);
     return schema;

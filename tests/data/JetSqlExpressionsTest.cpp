@@ -331,6 +331,10 @@ TEST_F(JetSqlTest, TextComparesWithoutCaseBeyondAscii) {
         {"SELECT Count(*), Min(ShiftID) FROM SHIFT GROUP BY ShiftName & '' ORDER BY Min(ShiftID)",
          "1|A;3|B;1|E"},
         {"SELECT Count(*) FROM (SELECT DISTINCT ShiftName & '' AS n FROM SHIFT)", "3"},
+        // ShiftName is declared without NOCASE: as a bare column too.
+        {"SELECT Count(*) FROM (SELECT DISTINCT ShiftName FROM SHIFT)", "3"},
+        {"SELECT Count(*) FROM (SELECT ShiftName FROM SHIFT GROUP BY ShiftName)", "3"},
+        {"SELECT Count(*) FROM SHIFT a INNER JOIN SHIFT b ON a.ShiftName = b.ShiftName", "11"},
         {"SELECT DISTINCT UCase(ShiftID) & '', 1 + 1 FROM SHIFT WHERE ShiftID < 'C'", "A|2;B|2"},
         {"SELECT ShiftID FROM SHIFT WHERE ShiftID <> 'A' ORDER BY LCase(ShiftName) & '', ShiftID",
          "B;C;D;E"},

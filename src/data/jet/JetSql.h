@@ -32,6 +32,11 @@ class Schema {
     // Whether each column of the table is a date, in the table's order; empty when unknown.
     std::vector<bool> tableDates(std::string_view table) const;
 
+    // Text columns whose collation tells case apart (any but NOCASE and JETTEXT): their
+    // groups, orders and comparisons with other columns are told JETTEXT.
+    void addTextColumn(std::string_view column, bool caseBlind);
+    bool isCaseSensitiveText(std::string_view column) const;
+
     // The declared type of a column name, when every table and view with it declares the same.
     std::optional<std::string> declaredType(std::string_view column) const;
     void addDeclaredType(std::string_view column, std::string_view type);
@@ -44,6 +49,7 @@ class Schema {
     std::map<std::string, bool> dateNames_;  // lower-case name → a date wherever it occurs
     std::map<std::string, std::vector<bool>> tables_;
     std::map<std::string, std::optional<std::string>> types_;  // nullopt: types differ
+    std::map<std::string, bool> caseSensitive_;  // lower-case name → somewhere case-sensitive
 };
 
 // What the translation tells of each field of a row-returning statement beyond its SQL: the

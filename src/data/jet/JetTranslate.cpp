@@ -66,19 +66,22 @@ bool foldsLikeAscii(std::string_view text) {
 // Jet compares text without regard to case, beyond ASCII too (JETTEXT, registered on each
 // connection). A column compared with a text that NOCASE folds right is told NOCASE, the
 // collation of the store's text columns, so that their indexes serve; a column compared with
-// another column or an expression keeps its own collation, for the same reason. Anything else
-// takes JETTEXT.
-std::string collation(const std::vector<const Expr*>& sides) {
+// another column or an expression keeps its own collation, for the same reason, unless it is a
+// text column that tells case apart. Anything else takes JETTEXT.
+std::string collation(const std::vector<const Expr*>& sides, const Schema& schema) {
     const std::string jet = " COLLATE " + std::string(kTextCollation);
     bool column = false;
     bool text = false;
+    bool caseSensitive = false;
     for (const Expr* e : sides) {
         if (e->text && !foldsLikeAscii(*e->text)) return jet;
         column = column || e->column;
         text = text || e->text;
+        caseSensitive = caseSensitive || (e->column && schema.isCaseSensitiveText(e->sql));
     }
     if (!column) return jet;
-    return text ? " COLLATE NOCASE" : "";
+    if (text) return " COLLATE NOCASE";
+    return caseSensitive ? jet : "";
 }
 
 constexpr std::string_view kMonthNames[] = {"january",   "february", "march",    "april",
@@ -671,19 +674,23 @@ class Translator {
         const Token& next = peek();
         const bool named = next.isWord("AS") || next.kind == Kind::Bracketed ||
                            (next.kind == Kind::Word && !isStatementWord(next));
-        if (e.column || e.sql == "*") return asValue(e);
-        // DISTINCT tells texts apart as Jet compares them; a bare column keeps its own.
+        // DISTINCT tells texts apart as Jet compares them; a column that already does keeps
+        // its own collation, its declared type and its name.
+        const bool ownCollation = e.column && !schema_.isCaseSensitiveText(e.sql);
+        if (ownCollation || e.sql == "*" || (e.column && !distinct_)) return asValue(e);
         const std::string value =
             distinct_ ? asValue(e) + " COLLATE " + std::string(kTextCollation) : asValue(e);
         if (named) return value;
+        if (e.column) return value + " AS [" + std::string(columnName(e.sql)) + "]";
         return value + " AS [Expr" + std::to_string(exprNumber_++) + "]";
     }
 
-    // GROUP BY and ORDER BY group and sort texts as Jet compares them. A bare column keeps its
-    // own collation (and so the index that may serve the order); a number is a column position.
-    static std::string sortKey(const Expr& e) {
+    // GROUP BY and ORDER BY group and sort texts as Jet compares them. A bare column that
+    // already does keeps its own collation (and so the index that may serve the order); a number
+    // is a column position.
+    std::string sortKey(const Expr& e) const {
         const bool position = e.sql.find_first_not_of("0123456789") == std::string::npos;
-        if (e.column || position) return asValue(e);
+        if ((e.column && !schema_.isCaseSensitiveText(e.sql)) || position) return asValue(e);
         return asValue(e) + " COLLATE " + std::string(kTextCollation);
     }
 
@@ -814,7 +821,7 @@ class Translator {
                 const Expr right = comparedWith(left, operandRight);
                 left = comparedWith(operandRight, left);
                 left = {"(" + asValue(left) + " " + w.text + " " + asValue(right) +
-                            collation({&left, &right}) + ")",
+                            collation({&left, &right}, schema_) + ")",
                         true};
             } else if (w.isWord("IS")) {
                 advance();
@@ -833,7 +840,7 @@ class Translator {
                 const Expr low = comparedWith(left, operand());
                 expectWord("AND");
                 const Expr high = comparedWith(left, operand());
-                left = {"(" + asValue(left) + collation({&left, &low, &high}) + " " + no +
+                left = {"(" + asValue(left) + collation({&left, &low, &high}, schema_) + " " + no +
                             "BETWEEN " + asValue(low) + " AND " + asValue(high) + ")",
                         true};
             } else {
@@ -863,7 +870,8 @@ class Translator {
             inner = joined(values);
         }
         expect(Kind::Symbol, ")");
-        return {"(" + asValue(left) + collation(sides) + " " + no + "IN (" + inner + "))", true};
+        return {"(" + asValue(left) + collation(sides, schema_) + " " + no + "IN (" + inner + "))",
+                true};
     }
 
     // Unary minus binds looser than ^ (-2^2 is -4) and tighter than everything else.
@@ -1090,6 +1098,15 @@ void Schema::addDeclaredType(std::string_view column, std::string_view type) {
 std::optional<std::string> Schema::declaredType(std::string_view column) const {
     const auto it = types_.find(lowerAscii(columnName(column)));
     return it == types_.end() ? std::nullopt : it->second;
+}
+
+void Schema::addTextColumn(std::string_view column, bool caseBlind) {
+    caseSensitive_[lowerAscii(column)] |= !caseBlind;
+}
+
+bool Schema::isCaseSensitiveText(std::string_view column) const {
+    const auto it = caseSensitive_.find(lowerAscii(columnName(column)));
+    return it != caseSensitive_.end() && it->second;
 }
 
 bool Schema::isDateColumn(std::string_view column) const {
