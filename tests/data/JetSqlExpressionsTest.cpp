@@ -364,6 +364,17 @@ TEST_F(JetSqlTest, JetDateStoresDatesInFullOrRefusesThem) {
     EXPECT_FALSE(jet::functionError("no such table: T9"));
 }
 
+// Pieces joined by the translation never form SQLite's comment openers.
+TEST(JetTranslate, NoCommentIsFormedBetweenPieces) {
+    for (const char* jet : {"SELECT -True", "SELECT - -1", "SELECT 3 - -True * -(-2)",
+                            "SELECT 2 * -1, 4 / -(-2), 8 / -True", "SELECT -(1 = 1) ^ -2",
+                            "SELECT 1 WHERE -1 = -(-1) AND NOT -(2 > 1) = -1"}) {
+        const std::string sql = jet::translate(jet);
+        EXPECT_EQ(sql.find("--"), std::string::npos) << sql;
+        EXPECT_EQ(sql.find("/*"), std::string::npos) << sql;
+    }
+}
+
 TEST(JetText, BytesThatAreNoUtf8SurviveCaseMapping) {
     const std::string text = "a\xFF\xC3(龜é";
     EXPECT_EQ(jet::encodeUtf8(jet::decodeUtf8(text)), text);
