@@ -1,7 +1,6 @@
 // VB's text functions as Jet queries call them. Positions and lengths count characters.
 
 #include <algorithm>
-#include <vector>
 
 #include "data/jet/JetFunctions.h"
 #include "data/jet/JetText.h"
@@ -152,29 +151,31 @@ Variant fnReplace(Args a) {
     const std::u32string s = chars(a[0]);
     const std::u32string find = chars(a[1]);
     const std::u32string with = chars(a[2]);
-    const size_t from = a.size() > 3 ? start(a[3]) - 1 : 0;
-    int64_t left = a.size() > 4 ? a[4].toLong() : -1;
-    if (left < -1) raise(err::kInvalidCall);
+    const size_t from = std::min(a.size() > 3 ? start(a[3]) - 1 : 0, s.size());
+    const int64_t most = a.size() > 4 ? a[4].toLong() : -1;
+    if (most < -1) raise(err::kInvalidCall);
     const bool fold = ignoreCase(a, 5);
-    // The hits first, in texts folded once: a result beyond the text limit is refused before
-    // it is built.
+    // Searched in texts folded once; the hits are counted first, so that a result beyond the
+    // text limit is refused before it is built.
     const std::u32string searched = fold ? toLower(s) : s;
     const std::u32string sought = fold ? toLower(find) : find;
-    std::vector<size_t> hits;
-    for (size_t at = std::min(from, s.size()); left != 0 && !find.empty(); --left) {
-        const size_t hit = searched.find(sought, at);
-        if (hit == std::u32string::npos) break;
-        hits.push_back(hit);
-        at = hit + find.size();
-    }
-    checkTextSize(a[0].str().size() + hits.size() * encodeUtf8(with).size());
+    const auto eachHit = [&](auto&& onHit) {
+        size_t at = from;
+        for (int64_t left = most; left != 0 && !find.empty(); --left) {
+            const size_t hit = searched.find(sought, at);
+            if (hit == std::u32string::npos) break;
+            onHit(at, hit);
+            at = hit + find.size();
+        }
+        return at;
+    };
+    uint64_t hits = 0;
+    eachHit([&](size_t, size_t) { ++hits; });
+    checkTextSize(a[0].str().size() + hits * encodeUtf8(with).size());
     std::u32string out;
-    size_t at = std::min(from, s.size());
-    for (const size_t hit : hits) {
-        out.append(s, at, hit - at).append(with);
-        at = hit + find.size();
-    }
-    return text(out.append(s, at));
+    const size_t rest =
+        eachHit([&](size_t at, size_t hit) { out.append(s, at, hit - at).append(with); });
+    return text(out.append(s, rest));
 }
 
 // InStrRev(string1, string2 [, start [, compare]]): the last match that ends by start (-1: the
