@@ -3,7 +3,9 @@
 -- Column types follow Jet's, so that the data layer reports the same field types:
 --   VARCHAR(n) COLLATE NOCASE  Text: declared with CHAR so that "007" stays text, and NOCASE
 --                              because Jet compares text without regard to case
---   DATETIME                   Date/Time, always stored as 'YYYY-MM-DD HH:MM:SS'
+--   DATETIME                   Date/Time, always stored as 'YYYY-MM-DD HH:MM:SS': the check
+--                              (x IS datetime(x)) refuses any other text or a number, so that
+--                              no writer can put a date there that equality and ranges miss
 --   CURRENCY, DOUBLE           money, and quantities that can be fractions
 --   LONG, SHORT, BIT           Long Integer, Integer, Yes/No
 --   RNo INTEGER PRIMARY KEY    the AutoNumber row number of the record helpers
@@ -15,8 +17,8 @@
 CREATE TABLE xxPARAM (
     ParamID     VARCHAR(30)  COLLATE NOCASE NOT NULL,
     ParamValue  VARCHAR(255) COLLATE NOCASE,
-    FileDate    DATETIME,
-    UpdDate     DATETIME
+    FileDate    DATETIME CHECK (FileDate IS datetime(FileDate)),
+    UpdDate     DATETIME CHECK (UpdDate IS datetime(UpdDate))
 );
 CREATE INDEX xxPARAM_ParamID ON xxPARAM (ParamID);
 
@@ -29,9 +31,9 @@ CREATE TABLE xxCODE (
     Seq         SHORT,
     Remark      VARCHAR(100) COLLATE NOCASE,
     EditInfo    VARCHAR(30)  COLLATE NOCASE,
-    EditTime    DATETIME,
-    FileDate    DATETIME,
-    UpdDate     DATETIME,
+    EditTime    DATETIME CHECK (EditTime IS datetime(EditTime)),
+    FileDate    DATETIME CHECK (FileDate IS datetime(FileDate)),
+    UpdDate     DATETIME CHECK (UpdDate IS datetime(UpdDate)),
     UNIQUE (CodeType, Code)
 );
 
@@ -41,8 +43,8 @@ CREATE TABLE xxNO (
     NoCode      VARCHAR(20)  COLLATE NOCASE NOT NULL,
     NoBy        VARCHAR(20)  COLLATE NOCASE NOT NULL,
     NoNext      LONG,
-    FileDate    DATETIME,
-    UpdDate     DATETIME,
+    FileDate    DATETIME CHECK (FileDate IS datetime(FileDate)),
+    UpdDate     DATETIME CHECK (UpdDate IS datetime(UpdDate)),
     UNIQUE (NoCode, NoBy)
 );
 
@@ -55,7 +57,7 @@ CREATE TABLE xxAPLOG (
     ActionID    VARCHAR(30)  COLLATE NOCASE,
     LogMsg      VARCHAR(255) COLLATE NOCASE,
     Remark      VARCHAR(255) COLLATE NOCASE DEFAULT '',
-    FileDate    DATETIME
+    FileDate    DATETIME CHECK (FileDate IS datetime(FileDate))
 );
 CREATE INDEX xxAPLOG_FileDate ON xxAPLOG (FileDate);
 
@@ -69,9 +71,9 @@ CREATE TABLE MENUTYPE (
     Price2Cap   VARCHAR(10)  COLLATE NOCASE,
     Price3Cap   VARCHAR(10)  COLLATE NOCASE,
     EditInfo    VARCHAR(30)  COLLATE NOCASE,
-    EditTime    DATETIME,
-    FileDate    DATETIME,
-    UpdDate     DATETIME
+    EditTime    DATETIME CHECK (EditTime IS datetime(EditTime)),
+    FileDate    DATETIME CHECK (FileDate IS datetime(FileDate)),
+    UpdDate     DATETIME CHECK (UpdDate IS datetime(UpdDate))
 );
 
 CREATE TABLE MENU (
@@ -86,9 +88,9 @@ CREATE TABLE MENU (
     KPort       VARCHAR(10)  COLLATE NOCASE,
     StopSale    BIT DEFAULT 0,
     EditInfo    VARCHAR(30)  COLLATE NOCASE,
-    EditTime    DATETIME,
-    FileDate    DATETIME,
-    UpdDate     DATETIME
+    EditTime    DATETIME CHECK (EditTime IS datetime(EditTime)),
+    FileDate    DATETIME CHECK (FileDate IS datetime(FileDate)),
+    UpdDate     DATETIME CHECK (UpdDate IS datetime(UpdDate))
 );
 CREATE INDEX MENU_ItemName ON MENU (ItemName);
 
@@ -100,9 +102,9 @@ CREATE TABLE SHIFT (
     BTime       VARCHAR(5)   COLLATE NOCASE,
     ETime       VARCHAR(5)   COLLATE NOCASE,
     EditInfo    VARCHAR(30)  COLLATE NOCASE,
-    EditTime    DATETIME,
-    FileDate    DATETIME,
-    UpdDate     DATETIME
+    EditTime    DATETIME CHECK (EditTime IS datetime(EditTime)),
+    FileDate    DATETIME CHECK (FileDate IS datetime(FileDate)),
+    UpdDate     DATETIME CHECK (UpdDate IS datetime(UpdDate))
 );
 
 -- Users and rights of the menu program (kept in this file when a demo has no menu database).
@@ -113,9 +115,9 @@ CREATE TABLE VX_User (
     UserName    VARCHAR(30)  COLLATE NOCASE,
     GrpID       VARCHAR(20)  COLLATE NOCASE,
     UserPwd     VARCHAR(64)  COLLATE NOCASE,
-    PwdUpdDate  DATETIME,
-    FileDate    DATETIME,
-    UpdDate     DATETIME
+    PwdUpdDate  DATETIME CHECK (PwdUpdDate IS datetime(PwdUpdDate)),
+    FileDate    DATETIME CHECK (FileDate IS datetime(FileDate)),
+    UpdDate     DATETIME CHECK (UpdDate IS datetime(UpdDate))
 );
 
 CREATE TABLE VX_Right (
@@ -128,8 +130,8 @@ CREATE TABLE VX_Right (
     UFlag       VARCHAR(1)   COLLATE NOCASE,
     QFlag       VARCHAR(1)   COLLATE NOCASE,
     PFlag       VARCHAR(1)   COLLATE NOCASE,
-    FileDate    DATETIME,
-    UpdDate     DATETIME,
+    FileDate    DATETIME CHECK (FileDate IS datetime(FileDate)),
+    UpdDate     DATETIME CHECK (UpdDate IS datetime(UpdDate)),
     UNIQUE (GrpID, ProgID)
 );
 
@@ -140,7 +142,7 @@ CREATE TABLE VX_Right (
 CREATE TABLE M_CHECK (
     RNo         INTEGER PRIMARY KEY,
     StoreID     VARCHAR(10)  COLLATE NOCASE,
-    OPDate      DATETIME,
+    OPDate      DATETIME CHECK (OPDate IS datetime(OPDate)),
     UserID      VARCHAR(20)  COLLATE NOCASE,
     CustTotal   LONG,
     OrderAmt    CURRENCY,
@@ -155,8 +157,8 @@ CREATE TABLE M_CHECK (
     OtherAmt    CURRENCY,
     POSID       VARCHAR(10)  COLLATE NOCASE,
     Remark      VARCHAR(100) COLLATE NOCASE,
-    FileDate    DATETIME,
-    UpdDate     DATETIME
+    FileDate    DATETIME CHECK (FileDate IS datetime(FileDate)),
+    UpdDate     DATETIME CHECK (UpdDate IS datetime(UpdDate))
 );
 CREATE INDEX M_CHECK_OPDate ON M_CHECK (OPDate, StoreID);
 
@@ -164,12 +166,12 @@ CREATE INDEX M_CHECK_OPDate ON M_CHECK (OPDate, StoreID);
 CREATE TABLE OCHECK (
     RNo         INTEGER PRIMARY KEY,
     StoreID     VARCHAR(10)  COLLATE NOCASE,
-    OPDate      DATETIME,
-    CheckDate   DATETIME,
+    OPDate      DATETIME CHECK (OPDate IS datetime(OPDate)),
+    CheckDate   DATETIME CHECK (CheckDate IS datetime(CheckDate)),
     ShiftID     VARCHAR(10)  COLLATE NOCASE,
     ShiftName   VARCHAR(20)  COLLATE NOCASE,
     CheckNo     VARCHAR(12)  COLLATE NOCASE,
-    BillTime    DATETIME,
+    BillTime    DATETIME CHECK (BillTime IS datetime(BillTime)),
     OrderAmt    CURRENCY,
     Service     CURRENCY,
     Discount    CURRENCY,
@@ -189,8 +191,8 @@ CREATE TABLE OCHECK (
     POSID       VARCHAR(10)  COLLATE NOCASE,
     DelMark     VARCHAR(1)   COLLATE NOCASE,
     Remark      VARCHAR(100) COLLATE NOCASE,
-    FileDate    DATETIME,
-    UpdDate     DATETIME
+    FileDate    DATETIME CHECK (FileDate IS datetime(FileDate)),
+    UpdDate     DATETIME CHECK (UpdDate IS datetime(UpdDate))
 );
 CREATE INDEX OCHECK_OPDate ON OCHECK (OPDate, CheckNo);
 
@@ -199,16 +201,16 @@ CREATE INDEX OCHECK_OPDate ON OCHECK (OPDate, CheckNo);
 CREATE TABLE ORDERH (
     RNo         INTEGER PRIMARY KEY,
     StoreID     VARCHAR(10)  COLLATE NOCASE,
-    OPDate      DATETIME,
+    OPDate      DATETIME CHECK (OPDate IS datetime(OPDate)),
     OrderPID    VARCHAR(20)  COLLATE NOCASE,
-    OrderDate   DATETIME,
+    OrderDate   DATETIME CHECK (OrderDate IS datetime(OrderDate)),
     AreaNo      VARCHAR(4)   COLLATE NOCASE,
     TblNo       VARCHAR(6)   COLLATE NOCASE,
     TblName     VARCHAR(20)  COLLATE NOCASE,
     TblSeq      SHORT,
     OrderAmt    CURRENCY,
     CheckNo     VARCHAR(12)  COLLATE NOCASE,
-    BillTime    DATETIME,
+    BillTime    DATETIME CHECK (BillTime IS datetime(BillTime)),
     CustTotal   SHORT,
     CustCount01 SHORT,
     CustCount02 SHORT,
@@ -219,9 +221,9 @@ CREATE TABLE ORDERH (
     Remark      VARCHAR(100) COLLATE NOCASE,
     POSID       VARCHAR(10)  COLLATE NOCASE,
     EditInfo    VARCHAR(30)  COLLATE NOCASE,
-    EditTime    DATETIME,
-    FileDate    DATETIME,
-    UpdDate     DATETIME
+    EditTime    DATETIME CHECK (EditTime IS datetime(EditTime)),
+    FileDate    DATETIME CHECK (FileDate IS datetime(FileDate)),
+    UpdDate     DATETIME CHECK (UpdDate IS datetime(UpdDate))
 );
 CREATE INDEX ORDERH_Order ON ORDERH (OPDate, OrderPID);
 CREATE INDEX ORDERH_Store ON ORDERH (OPDate, StoreID);
@@ -232,8 +234,8 @@ CREATE INDEX ORDERH_Store ON ORDERH (OPDate, StoreID);
 CREATE TABLE ORDERI (
     RNo         INTEGER PRIMARY KEY,
     StoreID     VARCHAR(10)  COLLATE NOCASE,
-    OPDate      DATETIME,
-    OrderDate   DATETIME,
+    OPDate      DATETIME CHECK (OPDate IS datetime(OPDate)),
+    OrderDate   DATETIME CHECK (OrderDate IS datetime(OrderDate)),
     OrderPID    VARCHAR(20)  COLLATE NOCASE,
     OrderTime   VARCHAR(8)   COLLATE NOCASE,
     TblName     VARCHAR(20)  COLLATE NOCASE,
@@ -252,8 +254,8 @@ CREATE TABLE ORDERI (
     DelMark     VARCHAR(1)   COLLATE NOCASE,
     KPMark      VARCHAR(10)  COLLATE NOCASE,
     Remark      VARCHAR(100) COLLATE NOCASE,
-    FileDate    DATETIME,
-    UpdDate     DATETIME
+    FileDate    DATETIME CHECK (FileDate IS datetime(FileDate)),
+    UpdDate     DATETIME CHECK (UpdDate IS datetime(UpdDate))
 );
 CREATE INDEX ORDERI_Order ON ORDERI (OPDate, OrderPID);
 CREATE INDEX ORDERI_ItemType ON ORDERI (ItemType, OPDate);
@@ -268,10 +270,10 @@ CREATE VIEW vieworderi AS
 CREATE TABLE INVOICE (
     RNo         INTEGER PRIMARY KEY,
     StoreID     VARCHAR(10)  COLLATE NOCASE,
-    OPDate      DATETIME,
+    OPDate      DATETIME CHECK (OPDate IS datetime(OPDate)),
     CheckNo     VARCHAR(12)  COLLATE NOCASE,
     InvMonth    VARCHAR(5)   COLLATE NOCASE,
-    InvDate     DATETIME,
+    InvDate     DATETIME CHECK (InvDate IS datetime(InvDate)),
     InvType     VARCHAR(2)   COLLATE NOCASE,
     InvNo       VARCHAR(10)  COLLATE NOCASE,
     BNo         VARCHAR(8)   COLLATE NOCASE,
@@ -281,8 +283,8 @@ CREATE TABLE INVOICE (
     UserID      VARCHAR(20)  COLLATE NOCASE,
     POSID       VARCHAR(10)  COLLATE NOCASE,
     Remark      VARCHAR(100) COLLATE NOCASE,
-    FileDate    DATETIME,
-    UpdDate     DATETIME
+    FileDate    DATETIME CHECK (FileDate IS datetime(FileDate)),
+    UpdDate     DATETIME CHECK (UpdDate IS datetime(UpdDate))
 );
 CREATE INDEX INVOICE_OPDate ON INVOICE (OPDate);
 
@@ -290,18 +292,18 @@ CREATE INDEX INVOICE_OPDate ON INVOICE (OPDate);
 CREATE TABLE MATRPT (
     RNo         INTEGER PRIMARY KEY,
     StoreID     VARCHAR(10)  COLLATE NOCASE,
-    SCDate      DATETIME,
+    SCDate      DATETIME CHECK (SCDate IS datetime(SCDate)),
     SCFlag      VARCHAR(1)   COLLATE NOCASE,
     MatName     VARCHAR(40)  COLLATE NOCASE,
-    BBDate      DATETIME,
+    BBDate      DATETIME CHECK (BBDate IS datetime(BBDate)),
     BBQty       DOUBLE,
     InQty       DOUBLE,
     ScrapQty    DOUBLE,
     SaleQty     DOUBLE,
     SCQty       DOUBLE,
     Remark      VARCHAR(100) COLLATE NOCASE,
-    FileDate    DATETIME,
-    UpdDate     DATETIME
+    FileDate    DATETIME CHECK (FileDate IS datetime(FileDate)),
+    UpdDate     DATETIME CHECK (UpdDate IS datetime(UpdDate))
 );
 CREATE INDEX MATRPT_SCDate ON MATRPT (SCDate);
 
@@ -309,13 +311,13 @@ CREATE INDEX MATRPT_SCDate ON MATRPT (SCDate);
 CREATE TABLE MATORDER (
     RNo         INTEGER PRIMARY KEY,
     StoreID     VARCHAR(10)  COLLATE NOCASE,
-    OrderDate   DATETIME,
+    OrderDate   DATETIME CHECK (OrderDate IS datetime(OrderDate)),
     OrderNo     VARCHAR(20)  COLLATE NOCASE,
     MatName     VARCHAR(40)  COLLATE NOCASE,
     Qty         DOUBLE,
     Remark      VARCHAR(100) COLLATE NOCASE,
-    FileDate    DATETIME,
-    UpdDate     DATETIME
+    FileDate    DATETIME CHECK (FileDate IS datetime(FileDate)),
+    UpdDate     DATETIME CHECK (UpdDate IS datetime(UpdDate))
 );
 CREATE INDEX MATORDER_OrderDate ON MATORDER (OrderDate);
 
@@ -323,7 +325,7 @@ CREATE INDEX MATORDER_OrderDate ON MATORDER (OrderDate);
 CREATE TABLE M_SLIP (
     RNo         INTEGER PRIMARY KEY,
     StoreID     VARCHAR(10)  COLLATE NOCASE,
-    SlipDate    DATETIME,
+    SlipDate    DATETIME CHECK (SlipDate IS datetime(SlipDate)),
     SlipType    VARCHAR(2)   COLLATE NOCASE,
     SlipNo      VARCHAR(20)  COLLATE NOCASE,
     SlipItem    SHORT,
@@ -332,7 +334,7 @@ CREATE TABLE M_SLIP (
     UserID      VARCHAR(20)  COLLATE NOCASE,
     UPdUserID   VARCHAR(20)  COLLATE NOCASE,
     Remark      VARCHAR(100) COLLATE NOCASE,
-    FileDate    DATETIME,
-    UpdDate     DATETIME
+    FileDate    DATETIME CHECK (FileDate IS datetime(FileDate)),
+    UpdDate     DATETIME CHECK (UpdDate IS datetime(UpdDate))
 );
 CREATE INDEX M_SLIP_SlipDate ON M_SLIP (SlipDate);

@@ -9,6 +9,7 @@
 #include "checks/OrderQuery.h"
 #include "checks/StoreChecks.h"
 #include "cli/QueriesCommand.h"
+#include "cli/SqlCommand.h"
 #include "data/Globals.h"
 #include "forms/GridReport.h"
 #include "grid/FlexGrid.h"
@@ -42,6 +43,11 @@ Commands:
   queries --db PATH [--password TEXT]
         The saved queries of an Access file: per query "name<TAB>type", its SQL as Access
         shows it, and an empty line.
+  sql (--db PATH | --connect STRING) STATEMENT
+        Runs one Jet SQL statement on the store database at PATH (opened as the checks open
+        it) or on any connection string. Rows go out TAB-separated under a line of field
+        names, each value in its default text form (Null as empty); any other statement
+        reports "N records affected" on standard error.
   demo PATH [--start YYYY/MM/DD] [--days N] [--stores N] [--orders N] [--seed N] [--force]
         Builds a demo store database at PATH.
   --help
@@ -172,6 +178,10 @@ int order(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     return 0;
 }
 
+int sql(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return runSqlCommand(args, out, err, openOrReport);
+}
+
 int demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     return runDemoCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
 }
@@ -180,11 +190,9 @@ int demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     using Command = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
-    static const std::map<std::string, Command> kCommands = {{"setmeal", setMeal},
-                                                             {"gift", gift},
-                                                             {"order", order},
-                                                             {"demo", demo},
-                                                             {"queries", runQueriesCommand}};
+    static const std::map<std::string, Command> kCommands = {
+        {"setmeal", setMeal}, {"gift", gift}, {"order", order},
+        {"demo", demo},       {"sql", sql},   {"queries", runQueriesCommand}};
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         (args.empty() ? err : out) << kHelp;
         return args.empty() ? 2 : 0;

@@ -26,42 +26,94 @@ namespace {
 
 constexpr const char* kSource = "Microsoft JET Database Engine";
 
+constexpr std::string_view kDuplicateWording =
+    "The changes you requested to the table were not successful because they would create "
+    "duplicate values in the index, primary key, or relationship.  Change the data in the field "
+    "or fields that contain duplicate data, remove the index, or redefine the index to permit "
+    "duplicate entries and try again.";
+
 // CommandTimeout 0 means "no limit"; a lock still held after this long is taken as a stuck
 // workstation rather than waited for forever.
 constexpr int kNoLimitWaitMs = 60'000;
 
-// Jet's number for a SQLite failure, by result code and, for the generic code, by message.
+// Jet's number and wording for an engine failure, by result code (primary, or extended where
+// the extended code tells more) and the start of the engine's message; "%s" in the wording takes
+// the name the engine's message ends with. The texts are the Jet 4 OLE DB provider's public
+// messages; which number Jet gives to a misspelt column (the parameter prompt), to a failed
+// check and to a lock is not documented and chosen as the closest ADO reports of those cases.
 struct ErrorRule {
     int resultCode;
     std::string_view messageStart;  // "" = any
     int32_t number;
     const char* sqlState;
+    std::string_view wording;  // "" = the engine's own message
 };
 
 constexpr ErrorRule kErrorRules[] = {
-    {SQLITE_ERROR, "no such table", ado::err::kNoTable, "42S02"},
-    {SQLITE_ERROR, "no such column", ado::err::kParamNotOptional, "07002"},
-    {SQLITE_ERROR, "", ado::err::kSyntax, "42000"},
-    {SQLITE_MISMATCH, "", ado::err::kTypeMismatch, "22018"},
-    {SQLITE_CONSTRAINT, "", ado::err::kFail, "23000"},
-    {SQLITE_BUSY, "", ado::err::kFail, "HY000"},
-    {SQLITE_LOCKED, "", ado::err::kFail, "HY000"},
+    {SQLITE_ERROR, "no such table: ", ado::err::kNoTable, "42S02",
+     "The Microsoft Jet database engine cannot find the input table or query '%s'.  Make sure "
+     "it exists and that its name is spelled correctly."},
+    {SQLITE_ERROR, "no such view: ", ado::err::kNoTable, "42S02",
+     "The Microsoft Jet database engine cannot find the input table or query '%s'.  Make sure "
+     "it exists and that its name is spelled correctly."},
+    {SQLITE_ERROR, "no such column: ", ado::err::kParamNotOptional, "07002",
+     "No value given for one or more required parameters."},
+    {SQLITE_ERROR, "near ", ado::err::kSyntax, "42000", "Syntax error in query expression '%s'."},
+    {SQLITE_ERROR, "", ado::err::kSyntax, "42000", ""},
+    {SQLITE_MISMATCH, "", ado::err::kTypeMismatch, "22018",
+     "Data type mismatch in criteria expression."},
+    {SQLITE_CONSTRAINT_UNIQUE, "", ado::err::kFail, "23000", kDuplicateWording},
+    {SQLITE_CONSTRAINT_PRIMARYKEY, "", ado::err::kFail, "23000", kDuplicateWording},
+    {SQLITE_CONSTRAINT_NOTNULL, "NOT NULL constraint failed: ", ado::err::kFail, "23000",
+     "The field '%s' cannot contain a Null value because the Required property for this field "
+     "is set to True.  Enter a value in this field."},
+    {SQLITE_CONSTRAINT_CHECK, "CHECK constraint failed: ", ado::err::kFail, "23000",
+     "One or more values are prohibited by the validation rule '%s' set for this table.  Enter "
+     "a value that the expression for this field can accept."},
+    {SQLITE_CONSTRAINT, "", ado::err::kFail, "23000", ""},
+    {SQLITE_BUSY, "", ado::err::kFail, "HY000", "Could not update; currently locked."},
+    {SQLITE_LOCKED, "", ado::err::kFail, "HY000", "Could not update; currently locked."},
+    {SQLITE_READONLY, "", ado::err::kFail, "HY000",
+     "Cannot update. Database or object is read-only."},
 };
+
+bool ruleFits(const ErrorRule& rule, int resultCode, std::string_view message) {
+    const bool extended = rule.resultCode > 0xFF;
+    const bool code =
+        extended ? rule.resultCode == resultCode : rule.resultCode == (resultCode & 0xFF);
+    return code && message.starts_with(rule.messageStart);
+}
+
+// The name a message such as "no such table: xxPARAM" or `near "FROM": syntax error` is about.
+std::string namedIn(std::string_view message, std::string_view start) {
+    std::string_view name = message.substr(start.size());
+    if (name.starts_with('"')) name = name.substr(1, name.find('"', 1) - 1);
+    if (name.starts_with("main.")) name.remove_prefix(5);
+    return std::string(name);
+}
+
+std::string jetWording(const ErrorRule& rule, std::string_view message) {
+    if (rule.wording.empty()) return std::string(message);
+    std::string out(rule.wording);
+    const size_t mark = out.find("%s");
+    if (mark != std::string::npos) out.replace(mark, 2, namedIn(message, rule.messageStart));
+    return out;
+}
 
 [[noreturn]] void raiseSqlite(int resultCode, const std::string& message) {
     if (const auto raised = jet::functionError(message))
         fail(raised->number, raised->description, kSource, "HY000", resultCode);
-    const int primary = resultCode & 0xFF;
     const auto* rule =
-        std::find_if(std::begin(kErrorRules), std::end(kErrorRules), [&](const ErrorRule& r) {
-            return r.resultCode == primary && message.rfind(r.messageStart, 0) == 0;
-        });
+        std::find_if(std::begin(kErrorRules), std::end(kErrorRules),
+                     [&](const ErrorRule& r) { return ruleFits(r, resultCode, message); });
     if (rule == std::end(kErrorRules)) fail(ado::err::kFail, message, kSource, "HY000", resultCode);
-    fail(rule->number, message, kSource, rule->sqlState, resultCode);
+    fail(rule->number, jetWording(*rule, message), kSource, rule->sqlState, resultCode);
 }
 
 [[noreturn]] void raiseSqlite(sqlite3* db, int resultCode) {
-    raiseSqlite(resultCode, sqlite3_errmsg(db));
+    const int extended = sqlite3_extended_errcode(db);
+    raiseSqlite((extended & 0xFF) == (resultCode & 0xFF) ? extended : resultCode,
+                sqlite3_errmsg(db));
 }
 
 void check(sqlite3* db, int resultCode) {
@@ -90,9 +142,10 @@ std::string firstWord(std::string_view sql) {
     return word;
 }
 
-std::string translated(std::string_view jetSql) {
+std::string translated(std::string_view jetSql, const jet::Schema& schema,
+                       std::vector<jet::FieldHint>* hints = nullptr) {
     try {
-        return jet::translate(jetSql);
+        return jet::translate(jetSql, schema, hints);
     } catch (const VbError& e) {
         fail(e.number(), e.description(), kSource, "42000");
     }
@@ -144,12 +197,18 @@ void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params
 class SqliteCursor : public Cursor {
   public:
     // Steps to the first row at once, so that a failing statement fails in Execute and the
-    // types of computed columns can be taken from the first row.
-    SqliteCursor(sqlite3* db, Stmt stmt) : db_(db), stmt_(std::move(stmt)) {
+    // types of computed columns can be taken from the translation's hint or else the first
+    // row.
+    SqliteCursor(sqlite3* db, Stmt stmt, const std::vector<jet::FieldHint>& hints,
+                 const jet::Schema& schema)
+        : db_(db), stmt_(std::move(stmt)) {
         step();
         const int count = sqlite3_column_count(stmt_.get());
         for (int i = 0; i < count; ++i) {
             SqliteType type = typeOfDeclared(sqlite3_column_decltype(stmt_.get(), i));
+            const auto index = static_cast<size_t>(i);
+            if (type.adoType == ado::adEmpty && index < hints.size())
+                type = typeOfHinted(hints[index], schema);
             if (type.adoType == ado::adEmpty) type = typeOfValue(stmt_.get(), i);
             columns_.push_back(
                 {sqlite3_column_name(stmt_.get(), i), type.adoType, type.definedSize});
@@ -236,6 +295,7 @@ class SqliteSession : public Session {
             watchLongStatements(db_);
             jet::registerFunctions(db_);
             installDateTriggers();
+            loadSchema();
         } catch (...) {
             sqlite3_close_v2(db_);
             throw;
@@ -246,17 +306,23 @@ class SqliteSession : public Session {
     std::unique_ptr<Cursor> execute(const std::string& sql, const std::vector<Variant>& params,
                                     int64_t* recordsAffected, int timeoutSeconds) override {
         setWait(timeoutSeconds);
-        const std::string text = translated(sql);
+        std::vector<jet::FieldHint> hints;
+        const std::string text = translated(sql, schema_, &hints);
         Stmt stmt = prepare(db_, text);
         bindAll(db_, stmt.get(), params);
         if (sqlite3_column_count(stmt.get()) > 0) {
             if (recordsAffected) *recordsAffected = -1;
-            return std::make_unique<SqliteCursor>(db_, std::move(stmt));
+            return std::make_unique<SqliteCursor>(db_, std::move(stmt), hints, schema_);
         }
         const int rc = sqlite3_step(stmt.get());
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) raiseSqlite(db_, rc);
-        if (recordsAffected) *recordsAffected = sqlite3_changes64(db_);
-        if (changesSchema(text)) installDateTriggers();
+        if (recordsAffected)
+            *recordsAffected =
+                isSelectInto(sql, text) ? rowsOfCreated(text) : sqlite3_changes64(db_);
+        if (changesSchema(text)) {
+            installDateTriggers();
+            loadSchema();
+        }
         return nullptr;
     }
 
@@ -289,6 +355,7 @@ class SqliteSession : public Session {
     }
 
     sqlite3* db() const { return db_; }
+    const jet::Schema& schema() const { return schema_; }
     void setWait(int seconds) {
         sqlite3_busy_timeout(db_, seconds > 0 ? seconds * 1000 : kNoLimitWaitMs);
     }
@@ -299,6 +366,19 @@ class SqliteSession : public Session {
     [[noreturn]] static void noProcedures() {
         fail(ado::err::kFail, "Stored procedures are not supported by this provider.", kSource,
              "IM001");
+    }
+
+    // SELECT … INTO t arrives as CREATE TABLE t AS SELECT …, whose rows SQLite does not count
+    // as changes; Jet reports them.
+    static bool isSelectInto(std::string_view jetSql, std::string_view sql) {
+        return firstWord(jetSql) == "SELECT" && firstWord(sql) == "CREATE";
+    }
+
+    int64_t rowsOfCreated(const std::string& sql) {
+        constexpr std::string_view kHead = "CREATE TABLE ";
+        const std::string table = sql.substr(kHead.size(), sql.find(" AS ") - kHead.size());
+        const auto count = texts("SELECT count(*) FROM " + table);
+        return count.empty() ? 0 : std::stoll(count.front());
     }
 
     static bool changesSchema(std::string_view sql) {
@@ -333,6 +413,11 @@ class SqliteSession : public Session {
         }
     }
 
+    void loadSchema() {
+        schema_ = readSchema(db_);
+        schema_.query = [this](const std::string& sql) { return texts(sql); };
+    }
+
     // Every column of every row of a query, as texts in reading order.
     std::vector<std::string> texts(const std::string& sql) {
         Stmt stmt = prepare(db_, sql);
@@ -348,6 +433,7 @@ class SqliteSession : public Session {
     }
 
     sqlite3* db_;
+    jet::Schema schema_;
     int commandTimeout_ = 30;
 };
 
@@ -355,7 +441,7 @@ class SqliteSession : public Session {
 
 SqliteEditCursor::SqliteEditCursor(SqliteSession& session, const std::string& jetSql)
     : session_(session), db_(session.db()) {
-    const std::string text = translated(jetSql);
+    const std::string text = translated(jetSql, session.schema());
     if (firstWord(text) != "SELECT") refuseUpdates();
     const size_t select = text.find_first_not_of(" \t\r\n");
     select_ = "SELECT _rowid_ AS tv_rowkey, " + text.substr(select + 6);
@@ -426,9 +512,12 @@ size_t SqliteEditCursor::write(std::optional<size_t> rowIndex,
             fail(ado::err::kFail,
                  "Field '" + columns_[static_cast<size_t>(index)].name + "' is not updatable.",
                  kSource, "HY000");
+        // A date column takes its value through JETDATE, as the translated statements do.
+        const bool date = reads_.at(static_cast<size_t>(index)) == ReadAs::Date;
+        const std::string mark = date ? "JETDATE(?)" : "?";
         names += (names.empty() ? "" : ", ") + quoteIdentifier(origin);
-        marks += marks.empty() ? "?" : ", ?";
-        sets += (sets.empty() ? "" : ", ") + quoteIdentifier(origin) + " = ?";
+        marks += (marks.empty() ? "" : ", ") + mark;
+        sets += (sets.empty() ? "" : ", ") + quoteIdentifier(origin) + " = " + mark;
     }
     const std::string table = quoteIdentifier(table_);
     std::string sql;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "data/Ado.h"
+#include "data/jet/JetLexer.h"
 #include "data/jet/JetSql.h"
 
 namespace tv::driver {
@@ -137,10 +138,51 @@ SqliteType typeOfDeclared(const char* declaredType) {
     return type;
 }
 
+SqliteType typeOfHinted(const jet::FieldHint& hint, const jet::Schema& schema) {
+    struct Result {
+        std::string_view function;
+        SqliteType type;
+    };
+    static constexpr Result kResults[] = {
+        {"Count", {ado::adInteger, 4, ReadAs::Whole}},
+        {"Avg", {ado::adDouble, 8, ReadAs::Real}},
+        {"StDev", {ado::adDouble, 8, ReadAs::Real}},
+        {"StDevP", {ado::adDouble, 8, ReadAs::Real}},
+        {"Var", {ado::adDouble, 8, ReadAs::Real}},
+        {"VarP", {ado::adDouble, 8, ReadAs::Real}},
+        {"CCur", {ado::adCurrency, 8, ReadAs::Money}},
+        {"CSng", {ado::adSingle, 4, ReadAs::Real}},
+        {"CDbl", {ado::adDouble, 8, ReadAs::Real}},
+        {"CBool", {ado::adBoolean, 2, ReadAs::Flag}},
+        {"CByte", {ado::adUnsignedTinyInt, 1, ReadAs::Whole}},
+        {"CInt", {ado::adSmallInt, 2, ReadAs::Whole}},
+        {"CLng", {ado::adInteger, 4, ReadAs::Whole}},
+        {"CStr", {ado::adVarWChar, kTextSize, ReadAs::Text}},
+        {"Str", {ado::adVarWChar, kTextSize, ReadAs::Text}},
+        {"Chr", {ado::adVarWChar, kTextSize, ReadAs::Text}},
+        {"Format", {ado::adVarWChar, kTextSize, ReadAs::Text}},
+        {"CDate", {ado::adDate, 8, ReadAs::Date}},
+        {"DateValue", {ado::adDate, 8, ReadAs::Date}},
+        {"TimeValue", {ado::adDate, 8, ReadAs::Date}},
+        {"DateAdd", {ado::adDate, 8, ReadAs::Date}},
+        {"DateSerial", {ado::adDate, 8, ReadAs::Date}},
+    };
+    for (const Result& r : kResults) {
+        if (r.function == hint.function) return r.type;
+    }
+    if (hint.column.empty()) return kUnknown;
+    const auto declared = schema.declaredType(hint.column);
+    return declared ? typeOfDeclared(declared->c_str()) : kUnknown;
+}
+
 SqliteType typeOfValue(sqlite3_stmt* stmt, int column) {
     switch (sqlite3_column_type(stmt, column)) {
-        case SQLITE_INTEGER:
+        case SQLITE_INTEGER: {
+            // A whole number beyond a Long can only be a Double in Jet.
+            const int64_t v = sqlite3_column_int64(stmt, column);
+            if (v != static_cast<int32_t>(v)) return {ado::adDouble, 8, ReadAs::Real};
             return {ado::adInteger, 4, ReadAs::Natural};
+        }
         case SQLITE_FLOAT:
             return {ado::adDouble, 8, ReadAs::Natural};
         case SQLITE_BLOB:
@@ -179,6 +221,43 @@ Variant readColumn(sqlite3_stmt* stmt, int column, ReadAs read) {
             break;
     }
     return naturalValue(stmt, column);
+}
+
+namespace {
+
+// Whether a text column of a table compares without case (a view's columns are left out).
+void noteCollation(sqlite3* db, sqlite3_stmt* row, jet::Schema& schema) {
+    const char* collation = nullptr;
+    const std::string table(columnText(row, 0));
+    const std::string column(columnText(row, 1));
+    if (sqlite3_table_column_metadata(db, "main", table.c_str(), column.c_str(), nullptr,
+                                      &collation, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        !collation)
+        return;
+    const std::string_view name(collation);
+    const bool caseBlind = jet::equalsNoCase(name, "NOCASE") || name == jet::kTextCollation;
+    schema.addTextColumn(column, caseBlind);
+}
+
+}  // namespace
+
+jet::Schema readSchema(sqlite3* db) {
+    jet::Schema schema;
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql =
+        "SELECT m.name, p.name, p.type FROM main.sqlite_master AS m, "
+        "pragma_table_info(m.name) AS p WHERE m.type IN ('table', 'view') "
+        "AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY m.name, p.cid";
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return schema;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+        schema.addColumn(columnText(stmt, 0), columnText(stmt, 1),
+                         typeOfDeclared(type).read == ReadAs::Date);
+        schema.addDeclaredType(columnText(stmt, 1), type ? type : "");
+        if (typeOfDeclared(type).read == ReadAs::Text) noteCollation(db, stmt, schema);
+    }
+    sqlite3_finalize(stmt);
+    return schema;
 }
 
 int bindVariant(sqlite3_stmt* stmt, int index, const Variant& value) {

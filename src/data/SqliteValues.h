@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "data/jet/JetSql.h"
 #include "runtime/Variant.h"
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace tv::driver {
@@ -25,10 +27,18 @@ struct SqliteType {
 // adEmpty when the type is unknown or missing (computed columns), to be inferred from a value.
 SqliteType typeOfDeclared(const char* declaredType);
 
+// The field type the translation's hint gives a computed column: Jet's result type of the
+// function (Count a Long, Avg a Double, CCur a Currency …), or for Sum, Min, Max, First and
+// Last the type of the column they run over; adEmpty when the hint tells nothing.
+SqliteType typeOfHinted(const jet::FieldHint& hint, const jet::Schema& schema);
+
 // The field type of a computed column, inferred from its first value.
 SqliteType typeOfValue(sqlite3_stmt* stmt, int column);
 
 Variant readColumn(sqlite3_stmt* stmt, int column, ReadAs read);
+
+// The date columns of the database's tables and views, for the translator.
+jet::Schema readSchema(sqlite3* db);
 
 // Binds a Variant to a "?" parameter (1-based): Null and Empty as NULL, True as -1, dates as
 // 'YYYY-MM-DD HH:MM:SS', currency as a real.

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "cli/Cli.h"
+#include "data/AdoTestSupport.h"
 #include "support/PdfText.h"
 #include "support/TestSupport.h"
 
@@ -30,7 +31,8 @@ class CliTest : public test::RuntimeTest {
 
 TEST_F(CliTest, HelpExplainsEveryCommand) {
     EXPECT_EQ(run({"--help"}), 0);
-    for (const char* word : {"setmeal", "gift", "demo", "--diff-only", "--detail", "--seed"})
+    for (const char* word :
+         {"setmeal", "gift", "demo", "sql", "--connect", "--diff-only", "--detail", "--seed"})
         EXPECT_NE(out_.str().find(word), std::string::npos) << word;
     EXPECT_EQ(run({}), 2);
     EXPECT_EQ(run({"frobnicate"}), 2);
@@ -101,6 +103,63 @@ TEST_F(CliTest, OrderPrintsTheHeaderAndTheLines) {
 
     EXPECT_EQ(run({"order", "--db", db(), "--order", "none"}), 1);
     EXPECT_NE(err_.str().find("3021"), std::string::npos);
+}
+
+TEST_F(CliTest, SqlRunsOneJetStatementOnTheStoreFile) {
+    demo();
+    ASSERT_EQ(run({"sql", "--db", db(),
+                   "SELECT Count(*) AS n, Null AS nothing, #3/5/2024 13:05# AS d, 'a' & 1 "
+                   "FROM xxPARAM WHERE ParamID = 'opdate'"}),
+              0)
+        << err_.str();
+    EXPECT_EQ(out_.str(), "n\tnothing\td\tExpr1000\n1\t\t2024/3/5 13:05:00\ta1\n");
+    EXPECT_EQ(err_.str(), "");
+
+    ASSERT_EQ(run({"sql", "UPDATE xxPARAM SET UpdDate = #3/5/2024# WHERE ParamID = 'none'",
+                   "--connect", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db()}),
+              0)
+        << err_.str();
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(err_.str(), "0 records affected\n");
+
+    EXPECT_EQ(run({"sql", "--db", db(), "SELECT * FROM nowhere"}), 1);
+    EXPECT_NE(err_.str().find("cannot find the input table or query 'nowhere'"), std::string::npos)
+        << err_.str();
+    EXPECT_EQ(out_.str(), "");
+
+    EXPECT_EQ(run({"sql", "--db", db()}), 2);
+    EXPECT_EQ(run({"sql", "--db", db(), "--connect", "x", "SELECT 1"}), 2);
+    EXPECT_EQ(run({"sql", "--db", db(), "SELECT 1", "SELECT 2"}), 2);
+}
+
+// The README's repair of dates another program wrote in another text form.
+TEST_F(CliTest, SqlRewritesDatesOfAnotherFormInTheStoredForm) {
+    demo();
+    test::sqliteExec(
+        db(),
+        "PRAGMA ignore_check_constraints = 1;"
+        "UPDATE ORDERI SET OPDate = '2024/03/02 00:00:00' WHERE OPDate = "
+        "'2024-03-02 00:00:00';"
+        "UPDATE ORDERI SET OPDate = '2024-03-03' WHERE OPDate = '2024-03-03 00:00:00'");
+    const std::string wrong = "SELECT count(*) FROM ORDERI WHERE OPDate IS NOT datetime(OPDate)";
+    ASSERT_NE(test::sqliteScalar(db(), wrong), "0");
+    ASSERT_EQ(run({"sql", "--db", db(),
+                   "UPDATE ORDERI SET OPDate = CDate(OPDate) WHERE OPDate Is Not Null"}),
+              0)
+        << err_.str();
+    EXPECT_EQ(test::sqliteScalar(db(), wrong), "0");
+    EXPECT_NE(test::sqliteScalar(db(),
+                                 "SELECT count(*) FROM ORDERI WHERE OPDate = "
+                                 "'2024-03-02 00:00:00'"),
+              "0");
+
+    test::sqliteExec(db(),
+                     "PRAGMA ignore_check_constraints = 1;"
+                     "UPDATE ORDERI SET OPDate = 'gestern' WHERE RNo = 1");
+    EXPECT_EQ(run({"sql", "--db", db(),
+                   "UPDATE ORDERI SET OPDate = CDate(OPDate) WHERE OPDate Is Not Null"}),
+              1);
+    EXPECT_EQ(test::sqliteScalar(db(), "SELECT OPDate FROM ORDERI WHERE RNo = 1"), "gestern");
 }
 
 TEST_F(CliTest, FailuresGoToStandardErrorWithExitCodeOne) {

@@ -74,6 +74,43 @@ TEST_F(AdoJet, ComputedColumnsTakeTheirTypeFromTheValue) {
     EXPECT_EQ(rs("last").Value(), Variant(VbDate::fromParts(2024, 3, 5)));
 }
 
+// Where every value is Null the type comes from what the field computes; Longs that overflow
+// are Doubles.
+TEST_F(AdoJet, FieldTypesFollowJetsResultTypes) {
+    Recordset rs = conn_.Execute(
+        "SELECT Sum(d) AS sd, Sum(c) AS sc, Max(dt) AS md, Min(t) AS mt, Count(l) AS n, Avg(l) "
+        "AS a, StDev(d) AS sv, 2147483647 + 1 AS big, 2147483647 + 0 AS fits, CCur(1.5) AS cc, "
+        "CSng(2) AS cs, CBool(1) AS cb, CByte(3) AS cy, CInt(4) AS ci, Str(5) AS st, "
+        "Fix(#3/5/2024 13:00#) AS fx, DateValue('2024/3/5') AS dv, -True AS t FROM kinds WHERE "
+        "l = 0");
+    const std::pair<const char*, int> cases[] = {
+        {"sd", ado::adDouble},
+        {"sc", ado::adCurrency},
+        {"md", ado::adDate},
+        {"mt", ado::adVarWChar},
+        {"n", ado::adInteger},
+        {"a", ado::adDouble},
+        {"sv", ado::adDouble},
+        {"big", ado::adDouble},
+        {"fits", ado::adInteger},
+        {"cc", ado::adCurrency},
+        {"cs", ado::adSingle},
+        {"cb", ado::adBoolean},
+        {"cy", ado::adUnsignedTinyInt},
+        {"ci", ado::adSmallInt},
+        {"st", ado::adVarWChar},
+        {"fx", ado::adDate},
+        {"dv", ado::adDate},
+        {"t", ado::adInteger},
+    };
+    for (const auto& [field, type] : cases) EXPECT_EQ(rs(field).Type(), type) << field;
+    EXPECT_TRUE(rs("sd").Value().isNull());
+    EXPECT_EQ(rs("big").Value(), Variant(2147483648.0));
+    EXPECT_EQ(rs("cc").Value(), Variant(Currency{15000}));
+    EXPECT_EQ(rs("cb").Value(), Variant(true));
+    EXPECT_EQ(rs("fx").Value(), Variant(VbDate::fromParts(2024, 3, 5)));
+}
+
 TEST_F(AdoJet, OpeningReportsJetsFileErrorsAndCreatesNothing) {
     const auto missing = temp_ / "none.mdb";
     Connection c;
@@ -157,6 +194,53 @@ TEST_F(AdoJet, TablesCreatedWhileConnectedAlsoGetTheirDatesNormalised) {
     conn_.Execute("CREATE TABLE later (k TEXT, at DATETIME)");
     conn_.Execute("INSERT INTO later VALUES ('x', '2024/12/31')");
     EXPECT_EQ(sqliteScalar(file_, "SELECT at FROM later"), "2024-12-31 00:00:00");
+}
+
+TEST_F(AdoJet, EngineErrorsReadAsJetReportsThem) {
+    sqliteExec(
+        file_,
+        "CREATE TABLE keyed (k TEXT PRIMARY KEY, n LONG NOT NULL, "
+        "CONSTRAINT positive CHECK (n > 0)); CREATE TABLE counted (RNo INTEGER PRIMARY KEY)");
+    const std::string fail = "-2147467259 ";
+    struct Case {
+        const char* sql;
+        std::string expected;  // number, blank, description
+    };
+    const Case cases[] = {
+        {"SELECT * FROM xxPARAM",
+         "-2147217865 The Microsoft Jet database engine cannot find the input table or query "
+         "'xxPARAM'.  Make sure it exists and that its name is spelled correctly."},
+        {"SELECT NoBody FROM xxNO",
+         "-2147217904 No value given for one or more required "
+         "parameters."},
+        {"CREATE TABLE (x TEXT)", "-2147217900 Syntax error in query expression '('."},
+        {"INSERT INTO counted VALUES ('x')",
+         "-2147217913 Data type mismatch in criteria expression."},
+        {"INSERT INTO keyed VALUES ('a', 1)", "0 no error"},
+        {"INSERT INTO keyed VALUES ('a', 2)",
+         fail + "The changes you requested to the table were not successful because they would "
+                "create duplicate values in the index, primary key, or relationship.  Change the "
+                "data in the field or fields that contain duplicate data, remove the index, or "
+                "redefine the index to permit duplicate entries and try again."},
+        {"INSERT INTO keyed VALUES ('b', Null)",
+         fail + "The field 'keyed.n' cannot contain a Null value because the Required property "
+                "for this field is set to True.  Enter a value in this field."},
+        {"INSERT INTO keyed VALUES ('c', -1)",
+         fail + "One or more values are prohibited by the validation rule 'positive' set for "
+                "this table.  Enter a value that the expression for this field can accept."},
+    };
+    for (const Case& c : cases) {
+        const VbError e = errorOf([&] { conn_.Execute(c.sql); });
+        EXPECT_EQ(std::to_string(e.number()) + " " + e.description(), c.expected) << c.sql;
+    }
+}
+
+TEST_F(AdoJet, SelectIntoCountsTheRowsItCopies) {
+    int64_t affected = 0;
+    conn_.Execute("SELECT l, t, dt INTO copied FROM kinds", &affected);
+    EXPECT_EQ(affected, 1);
+    EXPECT_EQ(conn_.Execute("SELECT dt FROM copied")("dt").Value(),
+              Variant(VbDate::fromParts(2024, 3, 5)));
 }
 
 TEST_F(AdoJet, OnlyOneStatementRunsPerCall) {

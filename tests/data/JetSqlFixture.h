@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/SqliteValues.h"
 #include "data/jet/JetSql.h"
 #include "runtime/VbError.h"
 #include "support/TestSupport.h"
@@ -103,6 +104,22 @@ class JetSqlTest : public RuntimeTest {
         EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
         jet::registerFunctions(db_);
         exec(std::string("BEGIN;") + kStoreSchema + kStoreData + "COMMIT;");
+        schema_ = driver::readSchema(db_);
+        schema_.query = [this](const std::string& sql) { return texts(sql); };
+    }
+
+    std::vector<std::string> texts(const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        std::vector<std::string> out;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                const auto* text = sqlite3_column_text(stmt, i);
+                out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+            }
+        }
+        sqlite3_finalize(stmt);
+        return out;
     }
     ~JetSqlTest() override { sqlite3_close(db_); }
 
@@ -128,7 +145,7 @@ class JetSqlTest : public RuntimeTest {
                     const std::string& param = {}) {
         std::string sql;
         try {
-            sql = jet::translate(jetSql);
+            sql = jet::translate(jetSql, schema_);
         } catch (const VbError& e) {
             return "#" + std::to_string(e.number()) + "#" + e.description();
         }
@@ -184,6 +201,7 @@ class JetSqlTest : public RuntimeTest {
     }
 
     sqlite3* db_ = nullptr;
+    jet::Schema schema_;
 };
 
 }  // namespace tv::test

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "JetSqlFixture.h"
+#include "store/DemoStore.h"
 
 namespace tv::test {
 namespace {
@@ -247,6 +248,50 @@ TEST_F(JetSqlTest, ProgramStatementsRunWithJetResults) {
     for (const Case& c : programStatements()) {
         EXPECT_EQ(run(c.jet, c.show, c.param), c.expect) << c.jet;
     }
+}
+
+// The query plan of a translated statement on the store database: one "detail" line per step.
+std::vector<std::string> queryPlan(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    std::vector<std::string> steps;
+    EXPECT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &stmt, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        steps.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+    sqlite3_finalize(stmt);
+    return steps;
+}
+
+// The two checks' statements, translated for the store schema, are served by its indexes: no
+// step reads a whole table.
+TEST_F(JetSqlTest, ChecksUseTheStoreIndexes) {
+    const auto file = temp_ / "store.db";
+    createStoreDatabase(file);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    jet::registerFunctions(db);
+    const jet::Schema schema = driver::readSchema(db);
+    const std::string day1 = "#2024/03/01 00:00:00#";
+    const std::pair<std::string, std::vector<std::string>> checks[] = {
+        {setMealCheck(day1, kDay, true), {"ORDERI USING INDEX ORDERI_ItemType"}},
+        {setMealCheck(day1, kDay, false), {"ORDERI USING INDEX ORDERI_ItemType"}},
+        {giftCheck("'S01'"),
+         {"SEARCH h USING INDEX ORDERH_Store (OPDate=? AND StoreID=?)",
+          "SEARCH i USING INDEX ORDERI_Order (OPDate=? AND OrderPID=?)"}},
+    };
+    for (const auto& [jet, indexes] : checks) {
+        const auto plan = queryPlan(db, jet::translate(jet, schema));
+        std::string text;
+        for (const std::string& step : plan) {
+            text += step + "\n";
+            EXPECT_FALSE(step.starts_with("SCAN ") && step.find("INDEX") == std::string::npos)
+                << step;
+        }
+        for (const std::string& index : indexes)
+            EXPECT_NE(text.find(index), std::string::npos) << index << " in\n" << text;
+    }
+    sqlite3_close(db);
 }
 
 }  // namespace

@@ -206,6 +206,56 @@ TEST_F(MdbImport, JetSqlWithDateLiteralsAndConcatenationRunsOnTheCopy) {
     EXPECT_EQ(total("total").Value().toDouble(), 476.0);
 }
 
+// Jet's semantics on an Access file as far as a read-only copy allows: ties kept by TOP,
+// crosstabs, texts read as dates, case beyond ASCII, Jet's functions and field types.
+TEST_F(MdbImport, JetSemanticsOnTheCopyWithFieldTypes) {
+    Connection c = openFixture("ucanaccess_pivot.mdb");
+    struct Case {
+        const char* sql;
+        std::string types;  // field types, comma-separated
+        std::string rows;   // fields by "|", rows by ";", values in their default text form
+    };
+    const Case cases[] = {
+        {"SELECT TOP 1 c_cod, c_dt FROM t_pivot ORDER BY c_dt DESC", "202,7",
+         "paperino|2013/5/30 13:18:14;pippo|2013/5/30 13:18:14"},
+        {"TRANSFORM Sum(c_val) SELECT c_dt FROM t_pivot GROUP BY c_dt PIVOT c_cod", "7,6,6,6,6",
+         "2013/1/30 13:18:14||33||443;2013/5/30 13:18:14|4444||122|"},
+        {"TRANSFORM Count(*) SELECT Year(c_dt) AS y FROM t_pivot GROUP BY Year(c_dt)"
+         " PIVOT Month(c_dt) IN (1, 5, 12)",
+         "3,3,3,3", "2013|2|2|0"},
+        {"SELECT c_cod FROM t_pivot WHERE c_dt = '2013/1/30 13:18:14' AND c_cod <> 'PLUTO'", "202",
+         "piero"},
+        {"SELECT Int(c_dt), -True, DatePart('q', c_dt), Str(c_val), CCur(c_val / 3) FROM t_pivot"
+         " WHERE c_cod = 'Piero'",
+         "7,3,3,202,6", "2013/1/30|1|1| 33|11"},
+        {"SELECT First(c_cod), Last(c_cod), Round(StDevP(c_val), 2), Sum(c_val) FROM t_pivot"
+         " WHERE c_dt > #January 1, 2013# AND c_dt < #30-May-2013#",
+         "202,202,5,6", "piero|pluto|205|476"},
+        {"SELECT Sum(c_val) AS s, Max(c_dt) AS m FROM t_pivot WHERE c_cod = 'none'", "6,7", "|"},
+        {"SELECT TOP 1 c_cod FROM t_pivot UNION ALL SELECT TOP 1 c_cod FROM t_pivot", "202",
+         "paperino;paperino"},
+    };
+    for (const Case& k : cases) {
+        Recordset rs = c.Execute(k.sql);
+        std::string types, rows;
+        for (int i = 0; i < rs.Fields().Count(); ++i)
+            types += (i ? "," : "") + std::to_string(rs.Fields(i).Type());
+        for (; !rs.Eof(); rs.MoveNext()) {
+            rows += rows.empty() ? "" : ";";
+            for (int i = 0; i < rs.Fields().Count(); ++i)
+                rows += (i ? "|" : "") + rs.Fields(i).Value().text();
+        }
+        EXPECT_EQ(types, k.types) << k.sql;
+        EXPECT_EQ(rows, k.rows) << k.sql;
+    }
+    for (const char* write :
+         {"SELECT c_cod INTO t2 FROM t_pivot", "DELETE t.* FROM t_pivot AS t WHERE c_val > 100",
+          "UPDATE t_pivot AS a INNER JOIN t_pivot AS b ON a.c_cod = b.c_cod"
+          " SET a.c_val = 1"}) {
+        EXPECT_EQ(errorOf([&] { c.Execute(write); }).description(), kReadOnly) << write;
+    }
+}
+
 TEST_F(MdbImport, EveryWriteIsRefusedAndTheDataStaysAsItWas) {
     const auto file = unpack("jackcess_testV2000.mdb");
     const std::string before = readFile(file);

@@ -86,7 +86,10 @@ int64_t firstDayOfWeek(Args a, size_t index) {
 Variant fnDateAdd(Args a) {
     if (a[2].isNull()) return nullValue();
     const Interval& unit = interval(a[0]);
-    const int64_t n = roundBankers(a[1].toDouble());
+    // Any count beyond ten thousand years of seconds leaves the dates; refused before rounding.
+    const double count = a[1].toDouble();
+    if (!(std::fabs(count) < 1e12)) raise(err::kOverflow);
+    const int64_t n = roundBankers(count);
     const VbDate date = a[2].toDate();
     if (unit.seconds != 0) return Variant(fromTotalSeconds(totalSeconds(date) + n * unit.seconds));
     const int64_t months = n * monthsPerUnit(unit.unit);
@@ -156,6 +159,81 @@ Variant datePart(Args a) {
     return Variant(static_cast<int64_t>((a[0].toDate().*Part)()));
 }
 
+int64_t weekStart(int64_t day, int64_t firstDay) {
+    const int64_t sundayBased = ((day + 6) % 7 + 7) % 7;  // day 0, 1899-12-30, is a Saturday
+    return day - ((sundayBased - (firstDay - 1) + 7) % 7);
+}
+
+// The first day of week 1 of a year: vbFirstJan1 (0 or 1), vbFirstFourDays (2),
+// vbFirstFullWeek (3).
+int64_t firstWeekStart(int year, int64_t firstDay, int64_t rule) {
+    const int64_t jan1 = dayNumber(VbDate::fromParts(year, 1, 1));
+    const int64_t start = weekStart(jan1, firstDay);
+    switch (rule) {
+        case 0:
+        case 1:
+            return start;
+        case 2:
+            return jan1 - start <= 3 ? start : start + 7;
+        case 3:
+            return start == jan1 ? start : start + 7;
+    }
+    raise(err::kInvalidCall);
+}
+
+// DatePart(interval, date [, firstdayofweek [, firstweekofyear]]); a day before week 1 belongs
+// to the last week of the year before.
+Variant fnDatePart(Args a) {
+    if (a[1].isNull()) return nullValue();
+    const Interval& unit = interval(a[0]);
+    const VbDate date = a[1].toDate();
+    const int64_t firstDay = firstDayOfWeek(a, 2);
+    const int64_t rule = a.size() > 3 ? a[3].toLong() : 1;
+    const int64_t day = dayNumber(date);
+    switch (unit.unit) {
+        case Unit::Year:
+            return Variant(static_cast<int64_t>(date.year()));
+        case Unit::Quarter:
+            return Variant(static_cast<int64_t>((date.month() - 1) / 3 + 1));
+        case Unit::Month:
+            return Variant(static_cast<int64_t>(date.month()));
+        case Unit::Day:
+            if (unit.code == "y")
+                return Variant(day - dayNumber(VbDate::fromParts(date.year(), 1, 1)) + 1);
+            return Variant(static_cast<int64_t>(date.day()));
+        case Unit::Weekday:
+            return Variant((day - weekStart(day, firstDay)) + 1);
+        case Unit::Week: {
+            int64_t start = firstWeekStart(date.year(), firstDay, rule);
+            if (day < start) start = firstWeekStart(date.year() - 1, firstDay, rule);
+            return Variant(floorDiv(day - start, 7) + 1);
+        }
+        case Unit::Hour:
+            return Variant(static_cast<int64_t>(date.hour()));
+        case Unit::Minute:
+            return Variant(static_cast<int64_t>(date.minute()));
+        case Unit::Second:
+            return Variant(static_cast<int64_t>(date.second()));
+    }
+    raise(err::kInvalidCall);
+}
+
+VbDate timeOfDay(VbDate d) {
+    return VbDate((d.hour() * 3600 + d.minute() * 60 + d.second()) /
+                  static_cast<double>(kSecondsPerDay));
+}
+
+Variant fnDateValue(Args a) {
+    if (a[0].isNull()) return nullValue();
+    const VbDate d = a[0].toDate();
+    return Variant(VbDate::fromParts(d.year(), d.month(), d.day()));
+}
+
+Variant fnTimeValue(Args a) {
+    if (a[0].isNull()) return nullValue();
+    return Variant(timeOfDay(a[0].toDate()));
+}
+
 Variant fnNow(Args) {
     return Variant(Now());
 }
@@ -163,9 +241,7 @@ Variant fnDate(Args) {
     return Variant(Today());
 }
 Variant fnTime(Args) {
-    const VbDate now = Now();
-    return Variant(VbDate((now.hour() * 3600 + now.minute() * 60 + now.second()) /
-                          static_cast<double>(kSecondsPerDay)));
+    return Variant(timeOfDay(Now()));
 }
 Variant fnCDate(Args a) {
     return Variant(a[0].toDate());
@@ -186,6 +262,9 @@ constexpr FunctionSpec kDateFunctions[] = {
     {"DateAdd", "jet_dateadd", 3, 3, fnDateAdd},
     {"DateDiff", "jet_datediff", 3, 4, fnDateDiff},
     {"DateSerial", "jet_dateserial", 3, 3, fnDateSerial},
+    {"DatePart", "jet_datepart", 2, 4, fnDatePart},
+    {"DateValue", "jet_datevalue", 1, 1, fnDateValue},
+    {"TimeValue", "jet_timevalue", 1, 1, fnTimeValue},
 };
 
 }  // namespace

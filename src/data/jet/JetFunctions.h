@@ -9,6 +9,8 @@
 
 #include "runtime/Variant.h"
 
+struct sqlite3;
+
 namespace tv::jet {
 
 using Args = std::span<const Variant>;
@@ -37,6 +39,23 @@ inline constexpr std::string_view kXor = "jet_xor";
 inline constexpr std::string_view kEqv = "jet_eqv";
 inline constexpr std::string_view kImp = "jet_imp";
 }  // namespace op
+
+// Jet's aggregates that SQLite lacks, registered by registerAggregates.
+namespace aggregate {
+inline constexpr std::string_view kFirst = "jet_first";
+inline constexpr std::string_view kLast = "jet_last";
+inline constexpr std::string_view kStDev = "jet_stdev";
+inline constexpr std::string_view kStDevP = "jet_stdevp";
+inline constexpr std::string_view kVar = "jet_var";
+inline constexpr std::string_view kVarP = "jet_varp";
+}  // namespace aggregate
+
+// SQLITE_OK, or the code of the first registration that failed.
+int registerAggregates(sqlite3* db);
+
+// The longest text, in bytes, a function may return (the connection's length limit); a longer
+// result raises "Out of string space" before it is built.
+void checkTextSize(uint64_t bytes);
 
 // The parts of the table, one per source file.
 std::span<const FunctionSpec> textFunctions();

@@ -27,11 +27,17 @@ double number(const Variant& v) {
     return isDate(v) ? v.toDate().serial() : v.toDouble();
 }
 
+// Whole numbers are Jet's Longs: a result that leaves 32 bits becomes a Double, as VB's
+// Variant arithmetic does.
 template <class WholeOp, class RealOp>
 Variant arithmetic(const Variant& a, const Variant& b, WholeOp whole, RealOp real) {
     if (isWhole(a) && isWhole(b)) {
-        int64_t result = 0;
-        if (!whole(a.toLong(), b.toLong(), &result)) return Variant(result);
+        int32_t result = 0;
+        const int64_t x = a.toLong();
+        const int64_t y = b.toLong();
+        if (x == static_cast<int32_t>(x) && y == static_cast<int32_t>(y) &&
+            !whole(static_cast<int32_t>(x), static_cast<int32_t>(y), &result))
+            return Variant(static_cast<int64_t>(result));
     }
     return Variant(real(number(a), number(b)));
 }
@@ -44,7 +50,7 @@ Variant fnAdd(Args a) {
     if (isDate(a[0]) || isDate(a[1])) return Variant(VbDate(number(a[0]) + number(a[1])));
     return arithmetic(
         a[0], a[1],
-        [](int64_t x, int64_t y, int64_t* r) { return __builtin_add_overflow(x, y, r); },
+        [](int32_t x, int32_t y, int32_t* r) { return __builtin_add_overflow(x, y, r); },
         [](double x, double y) { return x + y; });
 }
 
@@ -56,7 +62,7 @@ Variant fnSub(Args a) {
     if (isDate(a[0]) || isDate(a[1])) return Variant(VbDate(difference));
     return arithmetic(
         a[0], a[1],
-        [](int64_t x, int64_t y, int64_t* r) { return __builtin_sub_overflow(x, y, r); },
+        [](int32_t x, int32_t y, int32_t* r) { return __builtin_sub_overflow(x, y, r); },
         [](double x, double y) { return x - y; });
 }
 
@@ -69,20 +75,31 @@ Variant fnDiv(Args a) {
     return Variant(dividend / divisor);
 }
 
-// \ and Mod round both operands to whole numbers first (banker's rounding, so 7 \ 3.5 is
-// 7 \ 4), then truncate toward zero; the remainder takes the dividend's sign.
+// \ and Mod round both operands to Longs first (banker's rounding, so 7 \ 3.5 is 7 \ 4; a
+// value beyond a Long overflows), then truncate toward zero; the remainder takes the dividend's
+// sign.
+int64_t checkedLong(int64_t n) {
+    if (n != static_cast<int32_t>(n)) raise(err::kOverflow);
+    return n;
+}
+
+int64_t longOperand(const Variant& v) {
+    const double x = number(v);
+    if (!(std::fabs(x) < 4e9)) raise(err::kOverflow);  // NaN too
+    return checkedLong(roundBankers(x));
+}
+
 std::pair<int64_t, int64_t> wholeOperands(Args a) {
-    const int64_t dividend = roundBankers(number(a[0]));
-    const int64_t divisor = roundBankers(number(a[1]));
+    const int64_t dividend = longOperand(a[0]);
+    const int64_t divisor = longOperand(a[1]);
     if (divisor == 0) raise(err::kDivisionByZero);
-    if (divisor == -1 && dividend == std::numeric_limits<int64_t>::min()) raise(err::kOverflow);
     return {dividend, divisor};
 }
 
 Variant fnIntDiv(Args a) {
     if (anyNull(a)) return nullValue();
     const auto [dividend, divisor] = wholeOperands(a);
-    return Variant(dividend / divisor);
+    return Variant(checkedLong(dividend / divisor));
 }
 
 Variant fnMod(Args a) {

@@ -9,6 +9,7 @@
 #include "data/jet/JetFunctions.h"
 #include "data/jet/JetLexer.h"
 #include "data/jet/JetSql.h"
+#include "data/jet/JetText.h"
 #include "runtime/VbError.h"
 
 namespace tv::jet {
@@ -18,6 +19,7 @@ namespace {
 constexpr int32_t kDataTypeMismatch = -2147217913;
 constexpr int32_t kSyntaxError = -2147217900;
 constexpr int32_t kProviderError = -2147467259;
+constexpr int32_t kOutOfStringSpace = 14;
 constexpr const char* kJetSource = "Microsoft JET Database Engine";
 
 Variant fromSqlite(sqlite3_value* value) {
@@ -72,8 +74,13 @@ void setError(sqlite3_context* ctx, int32_t number, const std::string& descripti
     sqlite3_result_error(ctx, message.c_str(), static_cast<int>(message.size()));
 }
 
+// The connection's text limit, for the body running on this thread.
+thread_local uint64_t tTextLimit = 1000000000;  // SQLite's default
+
 void call(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const auto* entry = static_cast<const FunctionSpec*>(sqlite3_user_data(ctx));
+    tTextLimit = static_cast<uint64_t>(
+        sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1));
     try {
         if (argc < entry->minArgs || argc > entry->maxArgs) {
             raise(kSyntaxError,
@@ -89,6 +96,12 @@ void call(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     } catch (const std::exception& e) {
         setError(ctx, err::kInvalidCall, e.what());
     }
+}
+
+int compareJetText(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    return compareText(decodeUtf8({static_cast<const char*>(a), static_cast<size_t>(lengthA)}),
+                       decodeUtf8({static_cast<const char*>(b), static_cast<size_t>(lengthB)}),
+                       true);
 }
 
 // The number written in text[at, at + count), all digits.
@@ -109,6 +122,10 @@ bool anyNull(Args args) {
 
 Variant nullValue() {
     return Variant::Null();
+}
+
+void checkTextSize(uint64_t bytes) {
+    if (bytes > tTextLimit) raise(kOutOfStringSpace, "Out of string space");
 }
 
 void dataTypeMismatch() {
@@ -144,6 +161,11 @@ void registerFunctions(sqlite3* db) {
                                                   nullptr, nullptr);
         if (rc != SQLITE_OK) raise(kProviderError, sqlite3_errmsg(db), kJetSource);
     }
+    if (registerAggregates(db) != SQLITE_OK) raise(kProviderError, sqlite3_errmsg(db), kJetSource);
+    const std::string collation(kTextCollation);
+    if (sqlite3_create_collation_v2(db, collation.c_str(), SQLITE_UTF8, nullptr, compareJetText,
+                                    nullptr) != SQLITE_OK)
+        raise(kProviderError, sqlite3_errmsg(db), kJetSource);
 }
 
 std::optional<FunctionError> functionError(std::string_view message) {

@@ -4,6 +4,7 @@
 
 #include "data/jet/JetFunctions.h"
 #include "data/jet/JetText.h"
+#include "runtime/Cp950.h"
 #include "runtime/Format.h"
 #include "runtime/VbError.h"
 
@@ -118,7 +119,9 @@ Variant fnFormat(Args a) {
 }
 
 Variant fnSpace(Args a) {
-    return Variant(std::string(count(a[0]), ' '));
+    const size_t n = count(a[0]);
+    checkTextSize(n);
+    return Variant(std::string(n, ' '));
 }
 
 // String(number, character): a text's first character, or a character code (taken Mod 256).
@@ -133,7 +136,13 @@ Variant fnString(Args a) {
     } else {
         c = static_cast<char32_t>(((a[1].toLong() % 256) + 256) % 256);
     }
-    return text(std::u32string(n, c));
+    const std::string one = encodeUtf8(std::u32string(1, c));
+    checkTextSize(n);
+    checkTextSize(n * one.size());
+    std::string out;
+    out.reserve(n * one.size());
+    for (size_t i = 0; i < n; ++i) out += one;
+    return Variant(std::move(out));
 }
 
 // Replace(expression, find, replace [, start [, count [, compare]]]): the text from start on,
@@ -142,19 +151,90 @@ Variant fnReplace(Args a) {
     const std::u32string s = chars(a[0]);
     const std::u32string find = chars(a[1]);
     const std::u32string with = chars(a[2]);
-    const size_t from = a.size() > 3 ? start(a[3]) - 1 : 0;
-    int64_t left = a.size() > 4 ? a[4].toLong() : -1;
-    if (left < -1) raise(err::kInvalidCall);
+    const size_t from = std::min(a.size() > 3 ? start(a[3]) - 1 : 0, s.size());
+    const int64_t most = a.size() > 4 ? a[4].toLong() : -1;
+    if (most < -1) raise(err::kInvalidCall);
     const bool fold = ignoreCase(a, 5);
+    // Searched in texts folded once; the hits are counted first, so that a result beyond the
+    // text limit is refused before it is built.
+    const std::u32string searched = fold ? toLower(s) : s;
+    const std::u32string sought = fold ? toLower(find) : find;
+    const auto eachHit = [&](auto&& onHit) {
+        size_t at = from;
+        for (int64_t left = most; left != 0 && !find.empty(); --left) {
+            const size_t hit = searched.find(sought, at);
+            if (hit == std::u32string::npos) break;
+            onHit(at, hit);
+            at = hit + find.size();
+        }
+        return at;
+    };
+    uint64_t hits = 0;
+    eachHit([&](size_t, size_t) { ++hits; });
+    checkTextSize(a[0].str().size() + hits * encodeUtf8(with).size());
     std::u32string out;
-    size_t at = std::min(from, s.size());
-    for (; left != 0 && !find.empty(); --left) {
-        const size_t hit = findText(s, find, at, fold);
-        if (hit == std::u32string::npos) break;
-        out.append(s, at, hit - at).append(with);
-        at = hit + find.size();
+    const size_t rest =
+        eachHit([&](size_t at, size_t hit) { out.append(s, at, hit - at).append(with); });
+    return text(out.append(s, rest));
+}
+
+// InStrRev(string1, string2 [, start [, compare]]): the last match that ends by start (-1: the
+// end of the text).
+Variant fnInStrRev(Args a) {
+    if (a[0].isNull() || a[1].isNull()) return nullValue();
+    const std::u32string h = chars(a[0]);
+    const std::u32string needle = chars(a[1]);
+    const int64_t startAt = a.size() > 2 ? a[2].toLong() : -1;
+    if (startAt == 0 || startAt < -1) raise(err::kInvalidCall);
+    const size_t end = startAt == -1 ? h.size() : static_cast<size_t>(startAt);
+    if (end > h.size()) return Variant(int64_t{0});
+    if (needle.empty()) return Variant(static_cast<int64_t>(end));
+    const bool fold = ignoreCase(a, 3);
+    for (size_t pos = end; pos >= needle.size(); --pos) {
+        const size_t from = pos - needle.size();
+        if (compareText(std::u32string_view(h).substr(from, needle.size()), needle, fold) == 0)
+            return Variant(static_cast<int64_t>(from + 1));
     }
-    return text(out.append(s, at));
+    return Variant(int64_t{0});
+}
+
+// Str: a number's text with a blank where a plus sign would go.
+Variant fnStr(Args a) {
+    if (a[0].isNull()) return nullValue();
+    if (a[0].kind() == Variant::Kind::Date) return Variant(a[0].str());
+    const Variant n = a[0].isText() ? Variant(a[0].toDouble()) : a[0];
+    const std::string digits = n.str();
+    return Variant(digits.starts_with('-') ? digits : " " + digits);
+}
+
+// Chr and Asc work on the regional (CP950) character codes, as VB does on the stores'
+// systems: a double-byte character has its two bytes as one code, negative above &H7FFF.
+Variant fnChr(Args a) {
+    const int64_t code = a[0].toLong();
+    if (code < -32768 || code > 65535) raise(err::kInvalidCall);
+    const auto unsignedCode = static_cast<uint32_t>(code < 0 ? code + 65536 : code);
+    std::string bytes;
+    if (unsignedCode > 0xFF) bytes += static_cast<char>(unsignedCode >> 8);
+    bytes += static_cast<char>(unsignedCode & 0xFF);
+    return Variant(unsignedCode < 0x80 ? bytes : fromCp950(bytes));
+}
+
+Variant fnAsc(Args a) {
+    const std::u32string s = chars(a[0]);
+    if (s.empty()) raise(err::kInvalidCall);
+    const std::string bytes = toCp950(encodeUtf8(s.substr(0, 1)));
+    if (bytes.size() < 2) return Variant(static_cast<int64_t>(static_cast<uint8_t>(bytes[0])));
+    const auto code =
+        static_cast<int16_t>(static_cast<uint8_t>(bytes[0]) << 8 | static_cast<uint8_t>(bytes[1]));
+    return Variant(static_cast<int64_t>(code));
+}
+
+// LenB: the bytes of the text as Jet keeps it, two per UTF-16 unit.
+Variant fnLenB(Args a) {
+    if (a[0].isNull()) return nullValue();
+    int64_t units = 0;
+    for (const char32_t c : chars(a[0])) units += c > 0xFFFF ? 2 : 1;
+    return Variant(units * 2);
 }
 
 Variant fnStrComp(Args a) {
@@ -186,6 +266,11 @@ constexpr FunctionSpec kTextFunctions[] = {
     {"Space", "jet_space", 1, 1, fnSpace},
     {"String", "jet_string", 2, 2, fnString},
     {"Replace", "jet_replace", 3, 6, fnReplace},
+    {"InStrRev", "jet_instrrev", 2, 4, fnInStrRev},
+    {"Str", "jet_str", 1, 1, fnStr},
+    {"Chr", "jet_chr", 1, 1, fnChr},
+    {"Asc", "jet_asc", 1, 1, fnAsc},
+    {"LenB", "jet_lenb", 1, 1, fnLenB},
     {"StrComp", "jet_strcomp", 2, 3, fnStrComp},
     {"IsDate", "jet_isdate", 1, 1, fnIsDate},
     {"IsNumeric", "jet_isnumeric", 1, 1, fnIsNumeric},

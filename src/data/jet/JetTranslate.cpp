@@ -11,7 +11,9 @@
 #include "data/jet/JetFunctions.h"
 #include "data/jet/JetLexer.h"
 #include "data/jet/JetSql.h"
+#include "data/jet/JetText.h"
 #include "runtime/Variant.h"
+#include "runtime/VbError.h"
 
 namespace tv::jet {
 
@@ -24,21 +26,107 @@ using Kind = Token::Kind;
 struct Expr {
     std::string sql;
     bool boolean = false;
-    bool column = false;  // a bare column reference
+    bool column = false;                   // a bare column reference
+    std::optional<std::string> text = {};  // the text of a '…' literal
+    FieldHint hint = {};
 };
 
+// The column a bare reference names: "h.[OPDate]" → "OPDate".
+std::string_view columnName(std::string_view reference) {
+    const size_t dot = reference.rfind('.');
+    std::string_view name = dot == std::string_view::npos ? reference : reference.substr(dot + 1);
+    if (name.size() >= 2 && name.front() == '[') name = name.substr(1, name.size() - 2);
+    return name;
+}
+
+constexpr int32_t kDataTypeMismatch = -2147217913;
+
+// A blank after the minus: "-" followed by a negative number must not read as "--", SQLite's
+// comment.
+std::string negated(const std::string& sql) {
+    return "(- " + sql + ")";
+}
+
 std::string asValue(const Expr& e) {
-    return e.boolean ? "(-" + e.sql + ")" : e.sql;
+    return e.boolean ? negated(e.sql) : e.sql;
 }
 const std::string& asCondition(const Expr& e) {
     return e.sql;
 }
 
-// Jet compares text without regard to case. A column brings its declared collation (the
-// store's text keys are NOCASE, and a plain column keeps its index usable); a comparison
-// without one is told NOCASE.
-std::string collation(bool hasColumn) {
-    return hasColumn ? "" : " COLLATE NOCASE";
+// Whether NOCASE, which folds ASCII letters only, compares this text as Jet does: no letter in
+// it has a case beyond ASCII.
+bool foldsLikeAscii(std::string_view text) {
+    for (const char32_t c : decodeUtf8(text)) {
+        if (c >= 0x80 && (toLowerChar(c) != c || toUpperChar(c) != c)) return false;
+    }
+    return true;
+}
+
+// Jet compares text without regard to case, beyond ASCII too (JETTEXT, registered on each
+// connection). A column compared with a text that NOCASE folds right is told NOCASE, the
+// collation of the store's text columns, so that their indexes serve; a column compared with
+// another column or an expression keeps its own collation, for the same reason, unless it is a
+// text column that tells case apart. Anything else takes JETTEXT.
+std::string collation(const std::vector<const Expr*>& sides, const Schema& schema) {
+    const std::string jet = " COLLATE " + std::string(kTextCollation);
+    bool column = false;
+    bool text = false;
+    bool caseSensitive = false;
+    for (const Expr* e : sides) {
+        if (e->text && !foldsLikeAscii(*e->text)) return jet;
+        column = column || e->column;
+        text = text || e->text;
+        caseSensitive = caseSensitive || (e->column && schema.isCaseSensitiveText(e->sql));
+    }
+    if (!column) return jet;
+    if (text) return " COLLATE NOCASE";
+    return caseSensitive ? jet : "";
+}
+
+constexpr std::string_view kMonthNames[] = {"january",   "february", "march",    "april",
+                                            "may",       "june",     "july",     "august",
+                                            "september", "october",  "november", "december"};
+
+// 1-12 for an English month name or its first three letters ("Sept" too), else 0.
+int monthNumber(std::string_view word) {
+    for (size_t m = 0; m < std::size(kMonthNames); ++m) {
+        const std::string_view name = kMonthNames[m];
+        const bool abbreviation = word.size() >= 3 && word.size() <= name.size();
+        if (abbreviation && equalsNoCase(name.substr(0, word.size()), word))
+            return static_cast<int>(m) + 1;
+    }
+    return 0;
+}
+
+// #5-Mar-2024#, #March 5, 2024 13:05#: the month name gives the month, the two numbers the day
+// and the year (the one above 31, or else the second, is the year); the time follows. Returned
+// in month/day/year order; a text without a month name comes back unchanged.
+std::string withMonthNumber(std::string_view text) {
+    std::vector<std::string_view> parts;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find_first_of(" ,-/", at), text.size());
+        if (end > at) parts.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    int month = 0;
+    std::vector<std::string_view> numbers;
+    std::string rest;
+    for (const std::string_view part : parts) {
+        const bool digits = part.find_first_not_of("0123456789") == std::string_view::npos;
+        if (month == 0 && monthNumber(part) != 0) {
+            month = monthNumber(part);
+        } else if (digits && numbers.size() < 2 && rest.empty()) {
+            numbers.push_back(part);
+        } else {
+            rest += " " + std::string(part);
+        }
+    }
+    if (month == 0 || numbers.size() != 2) return std::string(text);
+    const bool yearFirst = numbers[0].size() > 2 || std::stoi(std::string(numbers[0])) > 31;
+    const std::string_view day = numbers[yearFirst ? 1 : 0];
+    const std::string_view year = numbers[yearFirst ? 0 : 1];
+    return std::to_string(month) + "/" + std::string(day) + "/" + std::string(year) + rest;
 }
 
 std::string quoted(std::string_view text) {
@@ -79,7 +167,7 @@ constexpr ClauseWord kClauseWords[] = {
 constexpr std::string_view kStatementWords[] = {"BY",  "AS",      "ASC",         "DESC",    "ALL",
                                                 "TOP", "PERCENT", "DISTINCTROW", "DISTINCT"};
 
-constexpr std::string_view kTranslated[] = {"SELECT", "INSERT", "UPDATE", "DELETE"};
+constexpr std::string_view kTranslated[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "TRANSFORM"};
 
 // Binary operators by VB's precedence, lowest level first. Not (level 6) and the comparisons
 // (7) are parsed apart, as are unary minus and ^ (13).
@@ -114,20 +202,37 @@ constexpr Operator kOperators[] = {
 
 constexpr std::string_view kComparisons[] = {"=", "<>", "<", ">", "<=", ">="};
 
-// Functions SQLite has itself, or that become SQLite expressions.
-enum class Native { Aggregate, IIf, IsNull };
+// Functions SQLite has itself, aggregates registered beside the scalar functions, and functions
+// that become SQLite expressions.
+enum class Native { Aggregate, IIf, IsNull, Switch };
 
 struct NativeFunction {
     std::string_view name;
     Native kind;
-    size_t arguments;
+    size_t arguments;  // Switch: pairs, so any even number
+    std::string_view sqlName = {};
 };
 
 constexpr NativeFunction kNativeFunctions[] = {
-    {"Sum", Native::Aggregate, 1}, {"Count", Native::Aggregate, 1}, {"Avg", Native::Aggregate, 1},
-    {"Min", Native::Aggregate, 1}, {"Max", Native::Aggregate, 1},   {"IIf", Native::IIf, 3},
+    {"Sum", Native::Aggregate, 1, "sum"},
+    {"Count", Native::Aggregate, 1, "count"},
+    {"Avg", Native::Aggregate, 1, "avg"},
+    {"Min", Native::Aggregate, 1, "min"},
+    {"Max", Native::Aggregate, 1, "max"},
+    {"First", Native::Aggregate, 1, aggregate::kFirst},
+    {"Last", Native::Aggregate, 1, aggregate::kLast},
+    {"StDev", Native::Aggregate, 1, aggregate::kStDev},
+    {"StDevP", Native::Aggregate, 1, aggregate::kStDevP},
+    {"Var", Native::Aggregate, 1, aggregate::kVar},
+    {"VarP", Native::Aggregate, 1, aggregate::kVarP},
+    {"IIf", Native::IIf, 3},
     {"IsNull", Native::IsNull, 1},
+    {"Switch", Native::Switch, 0},
 };
+
+bool argumentsFit(const NativeFunction& f, size_t count) {
+    return f.kind == Native::Switch ? count >= 2 && count % 2 == 0 : count == f.arguments;
+}
 
 template <class Range, class Pred>
 auto findIn(const Range& range, Pred pred) -> decltype(&*std::begin(range)) {
@@ -165,16 +270,211 @@ class Output {
 
 class Translator {
   public:
-    explicit Translator(std::string_view sql) : sql_(sql), tokens_(tokenize(sql)) {}
+    Translator(std::string_view sql, const Schema& schema)
+        : sql_(sql), tokens_(tokenize(sql)), schema_(schema) {}
+
+    const std::vector<FieldHint>& hints() const { return hints_; }
 
     std::string run() {
-        std::string out = statement(Clause::List, false);
+        std::string out = special();
         if (peek().isSymbol(";")) advance();
         if (peek().kind != Kind::End) syntaxError("Characters found after end of SQL statement.");
         return out;
     }
 
   private:
+    // The statement forms SQLite writes differently; everything else is walked clause by
+    // clause.
+    std::string special() {
+        if (peek().isWord("TRANSFORM")) return crosstab();
+        if (peek().isWord("UPDATE") && joinBeforeSet()) return joinedUpdate();
+        if (peek().isWord("DELETE") && peek(2).isSymbol(".") && peek(3).isSymbol("*"))
+            return deleteOf();
+        std::string out = statement(Clause::List, false);
+        if (selectInto_) return "CREATE TABLE " + *selectInto_ + " AS " + out;
+        return out;
+    }
+
+    // ---- DELETE t.* FROM t [INNER JOIN …] [WHERE …] ----
+
+    // The rows of the named table that the rest of the statement selects.
+    std::string deleteOf() {
+        advance();
+        const std::string target = advance().text;
+        pos_ += 2;  // .*
+        if (!peek().isWord("FROM")) fail();
+        const std::string table = tableOfAlias(target);
+        const std::string rest = statement(Clause::List, false);
+        return "DELETE FROM " + table + " WHERE rowid IN (SELECT " + target + ".rowid " + rest +
+               ")";
+    }
+
+    // The table a name in the FROM clause stands for: itself, or the table it is the alias of.
+    std::string tableOfAlias(const std::string& name) const {
+        for (size_t i = pos_ + 1; tokens_[i].kind != Kind::End; ++i) {
+            const Token& t = tokens_[i];
+            const bool isName = t.kind == Kind::Word || t.kind == Kind::Bracketed;
+            if (!isName || !equalsNoCase(t.text, name) || tokens_[i - 1].isSymbol(".") ||
+                tokens_[i + 1].isSymbol("."))
+                continue;
+            const Token& before = tokens_[i - 1];
+            if (before.isWord("AS")) return tokens_[i - 2].text;
+            if ((before.kind == Kind::Word || before.kind == Kind::Bracketed) &&
+                !isStatementWord(before))
+                return before.text;
+            return t.text;
+        }
+        return name;
+    }
+
+    // ---- UPDATE a INNER JOIN b ON … SET … [WHERE …] ----
+
+    bool joinBeforeSet() const {
+        for (size_t i = pos_; tokens_[i].kind != Kind::End && !tokens_[i].isWord("SET"); ++i) {
+            if (tokens_[i].isWord("JOIN")) return true;
+        }
+        return false;
+    }
+
+    struct JoinedTable {
+        std::string table;
+        std::string alias;  // the table's own name when it has none
+        bool names(std::string_view qualifier) const { return equalsNoCase(qualifier, alias); }
+        std::string sql() const { return table == alias ? table : table + " AS " + alias; }
+    };
+
+    JoinedTable joinedTable() {
+        JoinedTable t;
+        t.table = qualifiedName();
+        t.alias = t.table;
+        if (accept(Kind::Word, "AS") ||
+            (peek().kind == Kind::Word && !isStatementWord(peek()) && !isOperatorWord(peek())))
+            t.alias = advance().text;
+        if (peek().kind == Kind::Bracketed) t.alias = advance().text;
+        return t;
+    }
+
+    // SQLite updates one table, from the others: the table whose columns the SET list names.
+    std::string joinedUpdate() {
+        advance();
+        const JoinedTable left = joinedTable();
+        accept(Kind::Word, "INNER");
+        expectWord("JOIN");
+        const JoinedTable right = joinedTable();
+        expectWord("ON");
+        const std::string on = asCondition(expression());
+        expectWord("SET");
+        std::vector<std::pair<std::string, std::string>> sets;  // qualifier, assignment
+        do {
+            const std::string target = qualifiedName();
+            const size_t dot = target.rfind('.');
+            expect(Kind::Symbol, "=");
+            const std::string column(columnName(target));
+            sets.emplace_back(
+                dot == std::string::npos ? "" : target.substr(0, dot),
+                "[" + column + "] = " + dateWrite(schema_.isDateColumn(column), expression()));
+        } while (accept(Kind::Symbol, ","));
+        std::string where = on;
+        if (accept(Kind::Word, "WHERE"))
+            where = "(" + on + " AND " + asCondition(expression()) + ")";
+        const bool rightUpdated = !sets.front().first.empty() && right.names(sets.front().first);
+        const JoinedTable& updated = rightUpdated ? right : left;
+        const JoinedTable& other = rightUpdated ? left : right;
+        std::vector<std::string> assignments;
+        for (const auto& [qualifier, assignment] : sets) {
+            if (!qualifier.empty() && !updated.names(qualifier))
+                syntaxError("Operation must use an updateable query.");
+            assignments.push_back(assignment);
+        }
+        return "UPDATE " + updated.sql() + " SET " + joined(assignments) + " FROM " + other.sql() +
+               " WHERE " + where;
+    }
+
+    // ---- TRANSFORM aggregate SELECT … PIVOT expression [IN (values)] ----
+
+    // The select with one column per pivot value: the aggregate over the rows whose pivot
+    // expression has that value. Without IN the values are the ones the rows hold, in order.
+    std::string crosstab() {
+        advance();
+        const Token& aggregateName = peek();
+        const NativeFunction* aggregate = findIn(kNativeFunctions, [&](const NativeFunction& f) {
+            return f.kind == Native::Aggregate && aggregateName.isWord(f.name);
+        });
+        if (!aggregate || !peek(1).isSymbol("(")) fail();
+        pos_ += 2;
+        const Expr argument = expression();
+        expect(Kind::Symbol, ")");
+        if (!peek().isWord("SELECT")) fail();
+        stopWord_ = "PIVOT";
+        std::string select = statement(Clause::List, false);
+        stopWord_ = {};
+        const size_t fromAt = std::min(fromAt_, select.size());
+        expectWord("PIVOT");
+        const Expr pivot = operand();
+        std::vector<PivotValue> values;
+        if (accept(Kind::Word, "IN")) {
+            expect(Kind::Symbol, "(");
+            do {
+                const Token& at = peek();
+                const Expr value = expression();
+                const std::string written(sql_.substr(at.begin, peek().begin - at.begin));
+                values.push_back({asValue(value), value.text ? *value.text : trimmed(written)});
+            } while (accept(Kind::Symbol, ","));
+            expect(Kind::Symbol, ")");
+        } else {
+            values = pivotValues(asValue(pivot), select.substr(fromAt));
+        }
+        std::string columns;
+        for (const PivotValue& v : values) {
+            const std::string match = v.literal == "NULL"
+                                          ? asValue(pivot) + " IS NULL"
+                                          : asValue(pivot) + " = " + v.literal + " COLLATE " +
+                                                std::string(kTextCollation);
+            const std::string picked = argument.sql == "*" ? "1" : asValue(argument);
+            hints_.push_back({std::string(aggregate->name), argument.column ? argument.sql : ""});
+            columns +=
+                ", " +
+                call(aggregate->sqlName, {"CASE WHEN " + match + " THEN " + picked + " END"}) +
+                " AS " + bracketed(v.name);
+        }
+        return select.substr(0, fromAt) + columns + select.substr(fromAt);
+    }
+
+    struct PivotValue {
+        std::string literal;  // as SQL
+        std::string name;     // the column's name
+    };
+
+    // The distinct values of the pivot expression over the crosstab's rows (the FROM and WHERE
+    // part of its select), as the database holds them.
+    std::vector<PivotValue> pivotValues(const std::string& pivot, const std::string& fromPart) {
+        if (!schema_.query) fail();
+        size_t group = 0;
+        while (group < fromPart.size() && !equalsNoCase(fromPart.substr(group, 10), " GROUP BY "))
+            ++group;
+        const std::string source = fromPart.substr(0, group);
+        const auto rows =
+            schema_.query("SELECT quote(" + pivot + "), " + pivot + " " + source + " GROUP BY " +
+                          pivot + " COLLATE " + std::string(kTextCollation) + " ORDER BY " + pivot +
+                          " COLLATE " + std::string(kTextCollation));
+        std::vector<PivotValue> values;
+        for (size_t i = 0; i + 1 < rows.size(); i += 2)
+            values.push_back(
+                {rows[i], rows[i + 1].empty() && rows[i] == "NULL" ? "<>" : rows[i + 1]});
+        return values;
+    }
+
+    static std::string trimmed(const std::string& text) {
+        const size_t end = text.find_last_not_of(" \t\r\n");
+        return end == std::string::npos ? text : text.substr(0, end + 1);
+    }
+
+    static std::string bracketed(const std::string& name) {
+        std::string out = "[";
+        for (const char c : name) out += c == ']' ? ')' : c;
+        return out + "]";
+    }
+
     const Token& peek(size_t ahead = 0) const {
         return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)];
     }
@@ -202,13 +502,22 @@ class Translator {
         size_t selectAt = 0;  // where the SELECT starts in the output
     };
 
+    // The select being written (one member of a UNION), with where its FROM and ORDER BY start
+    // in the output.
     struct Select {
         std::optional<Top> top;
-        bool compound = false;  // after UNION, where a LIMIT would cut the whole result
+        bool compound = false;  // a member of a UNION: an ORDER BY after it sorts the union
+        size_t fromAt = std::string::npos;
+        size_t orderAt = std::string::npos;
     };
 
     // Walks clauses until the end, or until the ")" that closes a nested statement or group.
     std::string statement(Clause clause, bool nested) {
+        ++depth_;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{depth_};
         Output out;
         Select select;
         bool afterItem = false;  // an item just ended, with no comma or keyword since
@@ -216,6 +525,7 @@ class Translator {
         for (;;) {
             const Token& t = peek();
             if (t.kind == Kind::End || t.isSymbol(";") || (nested && t.isSymbol(")"))) break;
+            if (!nested && !stopWord_.empty() && t.isWord(stopWord_)) break;
             if (!afterItem) itemStart = t.begin;
             exprStart_ = itemStart;
             if (t.isSymbol(",")) {
@@ -231,7 +541,8 @@ class Translator {
                 afterItem = true;
             }
         }
-        if (select.top) appendLimit(out, *select.top);
+        if (select.top) finishTop(out.text(), select);
+        if (!nested) fromAt_ = select.fromAt;
         return std::move(out.text());
     }
 
@@ -242,18 +553,36 @@ class Translator {
 
     Clause statementWord(Output& out, Clause clause, Select& select) {
         const Token& t = advance();
+        lastWord_ = t.text;
+        if (t.isWord("INTO") && selectList_) {  // SELECT … INTO t FROM …
+            selectInto_ = qualifiedName();
+            selectList_ = false;
+            return Clause::Tables;
+        }
+        if (clauseWord(t)) {
+            sortList_ = t.isWord("GROUP") || t.isWord("ORDER");
+            selectList_ = t.isWord("SELECT");
+        }
         if (t.isWord("AS")) {
             out.add(t.text);
             out.add(name());
             return clause;
         }
         if (t.isWord("UNION")) {
-            if (select.top) fail();
+            afterUnion_ = afterUnion_ || depth_ == 1;
+            select.compound = true;
+            if (select.top) finishTop(out.text(), select);
+            select = Select{};
             select.compound = true;
         }
+        if (t.isWord("FROM") && select.fromAt == std::string::npos) select.fromAt = out.size();
+        if (t.isWord("ORDER")) select.orderAt = out.size();
         if (const ClauseWord* c = clauseWord(t)) {
             out.add(t.text);
-            if (t.isWord("SELECT")) selectOptions(out, select);
+            if (t.isWord("SELECT")) {
+                distinct_ = false;
+                selectOptions(out, select);
+            }
             if (t.isWord("DELETE")) accept(Kind::Symbol, "*");  // Jet's DELETE * FROM
             if (t.isWord("GROUP") || t.isWord("ORDER")) out.add(expectWord("BY"));
             if (t.isWord("UNION") && peek().isWord("ALL")) out.add(advance().text);
@@ -277,13 +606,14 @@ class Translator {
         const size_t selectAt = out.size() - std::string_view("SELECT").size();
         for (;;) {
             if (peek().isWord("DISTINCT") || peek().isWord("ALL")) {
+                distinct_ = peek().isWord("DISTINCT");
                 out.add(advance().text);
             } else if (accept(Kind::Word, "DISTINCTROW")) {
             } else if (accept(Kind::Word, "TOP")) {
                 const Token& n = advance();
                 const bool whole = n.kind == Kind::Number &&
                                    n.text.find_first_not_of("0123456789") == std::string::npos;
-                if (!whole || select.top || select.compound) fail();
+                if (!whole || select.top) fail();
                 select.top = Top{n.text, accept(Kind::Word, "PERCENT"), selectAt};
             } else {
                 return;
@@ -291,28 +621,109 @@ class Translator {
         }
     }
 
-    // TOP n → LIMIT n; TOP n PERCENT → LIMIT of n% of the rows the same select gives, rounded up.
-    static void appendLimit(Output& out, const Top& top) {
-        std::string& text = out.text();
-        if (!top.percent) {
-            text += " LIMIT " + top.count;
+    // TOP n keeps the first n rows and every row tied with the n-th on the ORDER BY values;
+    // TOP n PERCENT n% of the rows, rounded up. A member of a UNION cannot carry a LIMIT in
+    // SQLite, so it becomes a subquery; the ORDER BY after the last member sorts the union.
+    static void finishTop(std::string& text, const Select& select) {
+        const Top& top = *select.top;
+        const size_t orderAt = std::min(select.orderAt, text.size());
+        if (select.compound || select.orderAt == std::string::npos || top.percent) {
+            const size_t memberEnd = select.compound ? orderAt : text.size();
+            const std::string member = text.substr(top.selectAt, memberEnd - top.selectAt);
+            std::string limited = member + limit(member, top);
+            if (select.compound) limited = "SELECT * FROM (" + limited + ")";
+            text = text.substr(0, top.selectAt) + limited + text.substr(memberEnd);
             return;
         }
-        const std::string select = text.substr(top.selectAt);
-        text += " LIMIT (SELECT (count(*) * " + top.count + " + 99) / 100 FROM (" + select + "))";
+        const size_t fromAt = std::min(select.fromAt, orderAt);
+        const std::string terms = text.substr(orderAt + std::string_view(" ORDER BY").size());
+        const std::string ranked = text.substr(top.selectAt, fromAt - top.selectAt) +
+                                   ", rank() OVER (ORDER BY" + terms + ") AS tv_rank" +
+                                   text.substr(fromAt, orderAt - fromAt);
+        text += " LIMIT (SELECT count(*) FROM (" + ranked + ") WHERE tv_rank <= " + top.count + ")";
+    }
+
+    static std::string limit(const std::string& select, const Top& top) {
+        if (!top.percent) return " LIMIT " + top.count;
+        return " LIMIT (SELECT (count(*) * " + top.count + " + 99) / 100 FROM (" + select + "))";
     }
 
     void clauseItem(Output& out, Clause clause) {
         switch (clause) {
             case Clause::Tables:
+                if (equalsNoCase(lastWord_, "INTO")) noteInsertTarget();
                 return out.add(tableItem());
             case Clause::Assignments:
                 return out.add(assignment());
             case Clause::Condition:
                 return out.add(asCondition(expression()));
             case Clause::List:
+                if (equalsNoCase(lastWord_, "VALUES") && peek().isSymbol("("))
+                    return out.add(insertValues());
+                if (sortList_) return out.add(sortKey(expression()));
+                if (selectList_) return out.add(selectItem(expression()));
                 return out.add(asValue(expression()));
         }
+    }
+
+    // A computed field without a name is called Expr1000, Expr1001 … as Jet calls it, not by
+    // its translated text.
+    std::string selectItem(const Expr& e) {
+        if (depth_ == 1 && !afterUnion_)
+            hints_.push_back(e.sql == "*" ? FieldHint{"*", ""} : e.hint);
+        const Token& next = peek();
+        const bool named = next.isWord("AS") || next.kind == Kind::Bracketed ||
+                           (next.kind == Kind::Word && !isStatementWord(next));
+        // DISTINCT tells texts apart as Jet compares them; a column that already does keeps
+        // its own collation, its declared type and its name.
+        const bool ownCollation = e.column && !schema_.isCaseSensitiveText(e.sql);
+        if (ownCollation || e.sql == "*" || (e.column && !distinct_)) return asValue(e);
+        const std::string value =
+            distinct_ ? asValue(e) + " COLLATE " + std::string(kTextCollation) : asValue(e);
+        if (named) return value;
+        if (e.column) return value + " AS [" + std::string(columnName(e.sql)) + "]";
+        return value + " AS [Expr" + std::to_string(exprNumber_++) + "]";
+    }
+
+    // GROUP BY and ORDER BY group and sort texts as Jet compares them. A bare column that
+    // already does keeps its own collation (and so the index that may serve the order); a number
+    // is a column position.
+    std::string sortKey(const Expr& e) const {
+        const bool position = e.sql.find_first_not_of("0123456789") == std::string::npos;
+        if ((e.column && !schema_.isCaseSensitiveText(e.sql)) || position) return asValue(e);
+        return asValue(e) + " COLLATE " + std::string(kTextCollation);
+    }
+
+    // INSERT INTO t [(columns)]: which of the values will go to date columns.
+    void noteInsertTarget() {
+        if (!peek().isSymbol("(")) {
+            if (!insertTable_ && (peek().kind == Kind::Word || peek().kind == Kind::Bracketed))
+                insertDates_ = schema_.tableDates(peek().text);
+            insertTable_ = true;
+            return;
+        }
+        insertDates_.clear();
+        for (size_t i = pos_ + 1; tokens_[i].kind != Kind::End && !tokens_[i].isSymbol(")"); ++i) {
+            if (tokens_[i].kind == Kind::Word || tokens_[i].kind == Kind::Bracketed)
+                insertDates_.push_back(schema_.isDateColumn(columnName(tokens_[i].text)));
+        }
+    }
+
+    // VALUES (…): a value for a date column is stored through JETDATE, which reads a text as a
+    // date (or refuses it), as Jet converts what it writes to a date column.
+    std::string insertValues() {
+        expect(Kind::Symbol, "(");
+        std::vector<std::string> values;
+        do {
+            values.push_back(dateWrite(
+                values.size() < insertDates_.size() && insertDates_[values.size()], expression()));
+        } while (accept(Kind::Symbol, ","));
+        expect(Kind::Symbol, ")");
+        return "(" + joined(values) + ")";
+    }
+
+    static std::string dateWrite(bool toDate, const Expr& value) {
+        return toDate ? call("JETDATE", {asValue(value)}) : asValue(value);
     }
 
     // A table or column name, a subquery, or a parenthesised join or column list.
@@ -327,13 +738,16 @@ class Translator {
     std::string assignment() {
         std::string target = qualifiedName();
         expect(Kind::Symbol, "=");
-        return target + " = " + asValue(expression());
+        return target + " = " + dateWrite(schema_.isDateColumn(columnName(target)), expression());
     }
 
+    // An alias after AS. A plain word is bracketed: Jet takes any name there, SQLite refuses
+    // its own keywords (NOTHING, FILTER …).
     std::string name() {
         const Token& t = peek();
         if (t.kind != Kind::Word && t.kind != Kind::Bracketed && t.kind != Kind::Text) fail();
         advance();
+        if (t.kind == Kind::Word) return "[" + t.text + "]";
         return t.kind == Kind::Text ? quoted(t.text) : t.text;
     }
 
@@ -403,9 +817,11 @@ class Translator {
             if (w.kind == Kind::Symbol &&
                 findIn(kComparisons, [&](auto c) { return w.text == c; })) {
                 advance();
-                const Expr right = operand();
+                const Expr operandRight = operand();
+                const Expr right = comparedWith(left, operandRight);
+                left = comparedWith(operandRight, left);
                 left = {"(" + asValue(left) + " " + w.text + " " + asValue(right) +
-                            collation(left.column || right.column) + ")",
+                            collation({&left, &right}, schema_) + ")",
                         true};
             } else if (w.isWord("IS")) {
                 advance();
@@ -418,15 +834,14 @@ class Translator {
                 left = negated ? Expr{"(NOT " + like.sql + ")", true} : like;
             } else if (w.isWord("IN")) {
                 pos_ += negated ? 2 : 1;
-                left = {"(" + asValue(left) + collation(left.column) + " " + no + "IN " + inList() +
-                            ")",
-                        true};
+                left = inComparison(left, no);
             } else if (w.isWord("BETWEEN")) {
                 pos_ += negated ? 2 : 1;
-                const std::string low = asValue(operand());
+                const Expr low = comparedWith(left, operand());
                 expectWord("AND");
-                left = {"(" + asValue(left) + collation(left.column) + " " + no + "BETWEEN " + low +
-                            " AND " + asValue(operand()) + ")",
+                const Expr high = comparedWith(left, operand());
+                left = {"(" + asValue(left) + collation({&left, &low, &high}, schema_) + " " + no +
+                            "BETWEEN " + asValue(low) + " AND " + asValue(high) + ")",
                         true};
             } else {
                 return left;
@@ -437,27 +852,31 @@ class Translator {
     // The right-hand side of a comparison: everything that binds tighter.
     Expr operand() { return level(kComparisonLevel + 1); }
 
-    std::string inList() {
+    Expr inComparison(const Expr& left, const std::string& no) {
         expect(Kind::Symbol, "(");
         std::string inner;
+        std::vector<const Expr*> sides{&left};
+        std::vector<Expr> items;
         if (peek().isWord("SELECT")) {
             inner = statement(Clause::List, true);
         } else {
-            inner = joined(valueList());
+            items.push_back(comparedWith(left, expression()));
+            while (accept(Kind::Symbol, ",")) items.push_back(comparedWith(left, expression()));
+            std::vector<std::string> values;
+            for (const Expr& item : items) {
+                values.push_back(asValue(item));
+                sides.push_back(&item);
+            }
+            inner = joined(values);
         }
         expect(Kind::Symbol, ")");
-        return "(" + inner + ")";
-    }
-
-    std::vector<std::string> valueList() {
-        std::vector<std::string> items{asValue(expression())};
-        while (accept(Kind::Symbol, ",")) items.push_back(asValue(expression()));
-        return items;
+        return {"(" + asValue(left) + collation(sides, schema_) + " " + no + "IN (" + inner + "))",
+                true};
     }
 
     // Unary minus binds looser than ^ (-2^2 is -4) and tighter than everything else.
     Expr unary() {
-        if (accept(Kind::Symbol, "-")) return {"(-" + asValue(unary()) + ")"};
+        if (accept(Kind::Symbol, "-")) return {negated(asValue(unary()))};
         if (accept(Kind::Symbol, "+")) return unary();
         Expr left = primary();
         while (accept(Kind::Symbol, "^"))
@@ -466,7 +885,7 @@ class Translator {
     }
 
     Expr exponent() {
-        if (accept(Kind::Symbol, "-")) return {"(-" + asValue(exponent()) + ")"};
+        if (accept(Kind::Symbol, "-")) return {negated(asValue(exponent()))};
         if (accept(Kind::Symbol, "+")) return exponent();
         return primary();
     }
@@ -476,8 +895,10 @@ class Translator {
         switch (t.kind) {
             case Kind::Number:
                 return {advance().text};
-            case Kind::Text:
-                return {quoted(advance().text)};
+            case Kind::Text: {
+                const std::string text = advance().text;
+                return {quoted(text), false, false, text};
+            }
             case Kind::DateLiteral:
                 return {quoted(dateLiteral(advance()))};
             case Kind::Bracketed:
@@ -496,7 +917,7 @@ class Translator {
 
     // #…# in U.S. month/day/year order whatever the regional settings say.
     static std::string dateLiteral(const Token& t) {
-        const auto date = parseDate(t.text, DateOrder::MDY);
+        const auto date = parseDate(withMonthNumber(t.text), DateOrder::MDY);
         if (!date)
             syntaxError(quoting("Syntax error in date in query expression", "#" + t.text + "#"));
         return storedDateText(*date);
@@ -549,8 +970,8 @@ class Translator {
         if (const auto* n = findIn(kNativeFunctions, [&](const NativeFunction& f) {
                 return nameToken.isWord(f.name);
             })) {
-            if (args.size() != n->arguments) wrongArguments(callText);
-            return native(*n, nameToken.text, args);
+            if (!argumentsFit(*n, args.size())) wrongArguments(callText);
+            return native(*n, args);
         }
         const FunctionSpec* function = findJetFunction(nameToken.text);
         if (!function) syntaxError("Undefined function '" + nameToken.text + "' in expression.");
@@ -558,7 +979,9 @@ class Translator {
         if (count < function->minArgs || count > function->maxArgs) wrongArguments(callText);
         std::vector<std::string> values;
         for (const Expr& a : args) values.push_back(asValue(a));
-        return {call(function->sqlName, values)};
+        Expr out{call(function->sqlName, values)};
+        out.hint = {std::string(function->jetName), ""};
+        return out;
     }
 
     [[noreturn]] static void wrongArguments(std::string_view callText) {
@@ -566,22 +989,59 @@ class Translator {
             quoting("Wrong number of arguments used with function in query expression", callText));
     }
 
-    // Jet's IIf evaluates only the branch it takes, as SQLite's iif does.
-    static Expr native(const NativeFunction& f, const std::string& name,
-                       const std::vector<Expr>& args) {
+    // Jet's IIf evaluates only the branch it takes, as SQLite's iif does; Switch likewise takes
+    // the value of its first true condition, Null when none is.
+    static Expr native(const NativeFunction& f, const std::vector<Expr>& args) {
         switch (f.kind) {
             case Native::IIf:
                 return {call("iif", {asCondition(args[0]), asValue(args[1]), asValue(args[2])})};
             case Native::IsNull:
                 return {"(" + asValue(args[0]) + " IS NULL)", true};
+            case Native::Switch: {
+                std::string out = "(CASE";
+                for (size_t i = 0; i < args.size(); i += 2)
+                    out += " WHEN " + asCondition(args[i]) + " THEN " + asValue(args[i + 1]);
+                return {out + " END)"};
+            }
             case Native::Aggregate:
                 break;
         }
-        return {call(name, {asValue(args[0])})};
+        Expr out{call(f.sqlName, {asValue(args[0])})};
+        out.hint = {std::string(f.name), args[0].column ? args[0].sql : std::string()};
+        return out;
+    }
+
+    bool isDateColumn(const Expr& e) const {
+        return e.column && schema_.isDateColumn(columnName(e.sql));
+    }
+
+    // A text compared with a date column is read as CDate reads it (the regional order first),
+    // so the comparison is between dates and the column's index still serves it.
+    Expr comparedWith(const Expr& column, const Expr& other) const {
+        if (!other.text || !isDateColumn(column)) return other;
+        const auto date = parseDate(*other.text, DateOrder::YMD);
+        if (!date)
+            raise(kDataTypeMismatch, "Data type mismatch in criteria expression.",
+                  "Microsoft JET Database Engine");
+        return {quoted(storedDateText(*date))};
     }
 
     std::string_view sql_;
     std::vector<Token> tokens_;
+    const Schema& schema_;
+    std::string lastWord_;     // the statement word last read
+    bool sortList_ = false;    // in a GROUP BY or ORDER BY list
+    bool selectList_ = false;  // in the list of fields after SELECT
+    int exprNumber_ = 1000;    // the next unnamed field's number
+    bool distinct_ = false;    // the select being read has DISTINCT
+    int depth_ = 0;            // statements being walked, the outer one 1
+    bool afterUnion_ = false;  // the outer select's fields are all read
+    std::vector<FieldHint> hints_;
+    std::optional<std::string> selectInto_;  // SELECT … INTO this table
+    std::string_view stopWord_;              // ends the outer statement (TRANSFORM's PIVOT)
+    size_t fromAt_ = std::string::npos;      // where the outer statement's FROM starts
+    bool insertTable_ = false;               // the INSERT's table was read
+    std::vector<bool> insertDates_;          // per INSERT value: whether it goes to a date column
     size_t pos_ = 0;
     size_t exprStart_ = 0;
 };
@@ -598,9 +1058,65 @@ bool isTranslated(std::string_view sql) {
 
 }  // namespace
 
-std::string translate(std::string_view jetSql) {
+std::string translate(std::string_view jetSql, const Schema& schema) {
+    return translate(jetSql, schema, nullptr);
+}
+
+std::string translate(std::string_view jetSql, const Schema& schema,
+                      std::vector<FieldHint>* hints) {
     if (!isTranslated(jetSql)) return std::string(jetSql);
-    return Translator(jetSql).run();
+    Translator translator(jetSql, schema);
+    std::string out = translator.run();
+    if (hints) {
+        *hints = translator.hints();
+        const bool star = std::any_of(hints->begin(), hints->end(),
+                                      [](const FieldHint& h) { return h.function == "*"; });
+        if (star) hints->clear();
+    }
+    return out;
+}
+
+namespace {
+std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    return out;
+}
+}  // namespace
+
+void Schema::addColumn(std::string_view table, std::string_view column, bool isDate) {
+    const auto [it, added] = dateNames_.emplace(lowerAscii(column), isDate);
+    if (!added) it->second = it->second && isDate;
+    tables_[lowerAscii(table)].push_back(isDate);
+}
+
+void Schema::addDeclaredType(std::string_view column, std::string_view type) {
+    const auto [it, added] = types_.emplace(lowerAscii(column), std::string(type));
+    if (!added && it->second && !equalsNoCase(*it->second, type)) it->second.reset();
+}
+
+std::optional<std::string> Schema::declaredType(std::string_view column) const {
+    const auto it = types_.find(lowerAscii(columnName(column)));
+    return it == types_.end() ? std::nullopt : it->second;
+}
+
+void Schema::addTextColumn(std::string_view column, bool caseBlind) {
+    caseSensitive_[lowerAscii(column)] |= !caseBlind;
+}
+
+bool Schema::isCaseSensitiveText(std::string_view column) const {
+    const auto it = caseSensitive_.find(lowerAscii(columnName(column)));
+    return it != caseSensitive_.end() && it->second;
+}
+
+bool Schema::isDateColumn(std::string_view column) const {
+    const auto it = dateNames_.find(lowerAscii(column));
+    return it != dateNames_.end() && it->second;
+}
+
+std::vector<bool> Schema::tableDates(std::string_view table) const {
+    const auto it = tables_.find(lowerAscii(columnName(table)));
+    return it == tables_.end() ? std::vector<bool>{} : it->second;
 }
 
 }  // namespace tv::jet
