@@ -26,12 +26,14 @@ class MainWindowTest : public test::GuiTest {
     Ui::fmTorvane& ui() { return form_->ui(); }
     QString status() { return ui().elaMsg->caption(); }
 
-    void buildDemo(const std::filesystem::path& path) {
+    // A small store by default; long checks ask for more days and fewer orders.
+    void buildDemo(const std::filesystem::path& path, VbDate start = VbDate::fromParts(2024, 3, 1),
+                   int days = 5, int orders = 20) {
         DemoOptions options;
-        options.start = VbDate::fromParts(2024, 3, 1);
-        options.days = 5;
+        options.start = start;
+        options.days = days;
         options.stores = 2;
-        options.orders = 20;
+        options.orders = orders;
         buildDemoStore(path, options);
     }
 

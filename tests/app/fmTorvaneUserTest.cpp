@@ -121,12 +121,7 @@ TEST_F(UserTest, YesEndsTheProgramAtOnceEvenInTheMiddleOfTheFlash) {
 
 TEST_F(UserTest, ALongCheckShowsProgressKeepsInputWaitingAndStopsOnEsc) {
     const auto db = temp_ / "MZ7.MDB";
-    DemoOptions options;
-    options.start = VbDate::fromParts(2023, 3, 6);
-    options.days = 366;
-    options.stores = 2;
-    options.orders = 4;
-    buildDemoStore(db, options);
+    buildDemo(db, VbDate::fromParts(2023, 3, 6), 366, 4);
     open(db);
     showActive();
     ui().tabPage->setCurrentIndex(2);
