@@ -1,6 +1,8 @@
 // Start-up: one running copy only, then the main window for the life of the program.
 #include <QApplication>
+#include <iostream>
 #include <memory>
+#include <string_view>
 
 #include "app/fmTorvane.h"
 #include "runtime/Guard.h"
@@ -27,6 +29,12 @@ void Main() {
 }  // namespace tv
 
 int main(int argc, char* argv[]) {
+    // Answered before anything needs a display or the single-copy lock.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "torvane " << TORVANE_VERSION_MAJOR << '.' << TORVANE_VERSION_MINOR << '.'
+                  << TORVANE_VERSION_PATCH << '\n';
+        return 0;
+    }
     tv::initAppInfo("Torvane");
     tv::app().prevInstance = !tv::acquireInstanceLock(tv::app().exeName);
     tv::useShippedFontConfig();

@@ -52,6 +52,8 @@ Commands:
         Builds a demo store database at PATH.
   --help
         Shows this text.
+  --version
+        Shows the version.
 
 PATH may be a Linux path or a Windows path such as C:\MZ72\DAT\MZ7.MDB (drive C: maps to
 $TORVANE_DRIVE_C, default ~/.local/share/torvane/c).
@@ -196,6 +198,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         (args.empty() ? err : out) << kHelp;
         return args.empty() ? 2 : 0;
+    }
+    if (args[0] == "--version") {
+        out << "torvane-cli " << TORVANE_VERSION_MAJOR << '.' << TORVANE_VERSION_MINOR << '.'
+            << TORVANE_VERSION_PATCH << '\n';
+        return 0;
     }
     const auto command = kCommands.find(args[0]);
     if (command == kCommands.end()) {

@@ -1,5 +1,7 @@
 #include "data/basMsg.h"
 
+#include <filesystem>
+
 #include "runtime/ErrReport.h"
 #include "runtime/FileExists.h"
 #include "runtime/Globals.h"
@@ -15,11 +17,16 @@ constexpr const char* kDefaultName = "VXMSG.MDB";
 constexpr int64_t kIdSize = 30;
 constexpr int kLookupTimeout = 5;
 
-// The name from the parameter file is always taken inside the program's folder.
+// The name from the parameter file is always taken inside the program's folder; an installed
+// program (/usr/bin) has its catalogue in the package's data folder (/usr/share/torvane).
 std::string cataloguePath() {
     std::string name = ReadINI(gParamINI, "PARAM", "VXMSG");
     if (name.empty()) name = kDefaultName;
-    return app().path + "\\" + name;
+    const std::string beside = app().path + "\\" + name;
+    const std::filesystem::path data =
+        std::filesystem::path(app().path).parent_path() / "share" / "torvane";
+    const std::string installed = data.string() + "\\" + name;
+    return !FileExists(beside) && FileExists(installed) ? installed : beside;
 }
 
 // Runs the prepared lookup once with an identifier that matches nothing (MsgID = NULL is never

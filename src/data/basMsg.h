@@ -16,7 +16,8 @@ inline Command gMsgCmd;
 inline Recordset gMsgRst;
 
 // Opens the catalogue named by key "VXMSG" of section "PARAM" in gParamINI (default
-// "VXMSG.MDB"), always inside the program's folder, and prepares the lookup.
+// "VXMSG.MDB"), always inside the program's folder or, when it is not there, inside the installed
+// data folder ../share/torvane beside it, and prepares the lookup.
 bool InitMsgDB();
 
 // The message text with the placeholders filled in; the identifier itself when the catalogue

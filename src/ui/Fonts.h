@@ -4,7 +4,9 @@
 
 namespace tv {
 
-// Points fontconfig at the shipped file; call before the QApplication is created.
+// Points fontconfig at the shipped file unless the program is installed from the package, whose
+// mapping fontconfig reads from the system configuration; call before the QApplication is
+// created.
 void useShippedFontConfig();
 
 }  // namespace tv

@@ -92,6 +92,21 @@ TEST_F(MsgCatalogue, AMissingCatalogueIsShownWithItsPath) {
     EXPECT_EQ(host_.boxes[0].style, mb::Information);
 }
 
+TEST_F(MsgCatalogue, AnInstalledProgramReadsTheCatalogueOfItsDataFolder) {
+    const auto data = temp_ / "share" / "torvane";
+    std::filesystem::create_directories(data);
+    std::filesystem::rename(exe_ / "VXMSG.MDB", data / "VXMSG.MDB");
+    ASSERT_TRUE(InitMsgDB());
+    EXPECT_EQ(LocalMsg("FileExist"), "檔案已存在");
+
+    // One beside the program comes first.
+    test::sqliteExec(exe_ / "VXMSG.MDB",
+                     "CREATE TABLE Msg (MsgID VARCHAR(30), MsgText VARCHAR(255));"
+                     "INSERT INTO Msg VALUES ('FileExist', 'beside')");
+    ASSERT_TRUE(InitMsgDB());
+    EXPECT_EQ(LocalMsg("FileExist"), "beside");
+}
+
 TEST_F(MsgCatalogue, TheParameterFileNamesACatalogueInsideTheProgramFolder) {
     std::filesystem::create_directories(exe_ / "sub");
     test::sqliteExec(exe_ / "sub" / "MY.MDB",
