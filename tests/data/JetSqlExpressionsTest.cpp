@@ -379,6 +379,30 @@ TEST(JetTranslate, NoCommentIsFormedBetweenPieces) {
     }
 }
 
+// Nesting that no real statement needs is refused as Jet refuses it, not by running out of stack.
+TEST(JetTranslate, DeepNestingIsTooComplex) {
+    const auto nested = [](int depth, const std::string& open, const std::string& close) {
+        std::string sql = "SELECT ";
+        for (int i = 0; i < depth; ++i) sql += open;
+        sql += "1";
+        for (int i = 0; i < depth; ++i) sql += close;
+        return sql;
+    };
+    EXPECT_NO_THROW(jet::translate(nested(90, "(", ")")));
+    EXPECT_NO_THROW(jet::translate(nested(90, "Abs(", ")")));
+    for (const std::string& sql :
+         {nested(100000, "(", ")"), nested(100000, "-", ""), nested(100000, "NOT ", ""),
+          nested(100000, "2^-(", ")"), nested(100000, "Abs(", ")")}) {
+        try {
+            jet::translate(sql);
+            ADD_FAILURE() << sql.substr(0, 20);
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.number(), -2147217900);
+            EXPECT_EQ(e.description(), "Query is too complex.");
+        }
+    }
+}
+
 TEST(JetText, BytesThatAreNoUtf8SurviveCaseMapping) {
     const std::string text = "a\xFF\xC3(龜é";
     EXPECT_EQ(jet::encodeUtf8(jet::decodeUtf8(text)), text);

@@ -767,7 +767,29 @@ class Translator {
 
     // ---- expressions ----
 
-    Expr expression() { return level(1); }
+    // Every way into a deeper expression passes here: nesting beyond what any real statement
+    // needs is refused before the walk runs out of stack.
+    class Deeper {
+      public:
+        explicit Deeper(int& nesting) : nesting_(nesting) {
+            if (++nesting_ > kMaxNesting) {
+                --nesting_;
+                syntaxError("Query is too complex.");
+            }
+        }
+        ~Deeper() { --nesting_; }
+        Deeper(const Deeper&) = delete;
+        Deeper& operator=(const Deeper&) = delete;
+
+      private:
+        static constexpr int kMaxNesting = 300;  // about 100 parentheses
+        int& nesting_;
+    };
+
+    Expr expression() {
+        const Deeper deeper(nesting_);
+        return level(1);
+    }
 
     const Operator* binaryOperator(int lvl) const {
         const Token& t = peek();
@@ -800,6 +822,7 @@ class Translator {
     }
 
     Expr notLevel() {
+        const Deeper deeper(nesting_);
         if (!accept(Kind::Word, "NOT")) return comparison();
         return {"(NOT " + asCondition(notLevel()) + ")", true};
     }
@@ -876,6 +899,7 @@ class Translator {
 
     // Unary minus binds looser than ^ (-2^2 is -4) and tighter than everything else.
     Expr unary() {
+        const Deeper deeper(nesting_);
         if (accept(Kind::Symbol, "-")) return {negated(asValue(unary()))};
         if (accept(Kind::Symbol, "+")) return unary();
         Expr left = primary();
@@ -885,6 +909,7 @@ class Translator {
     }
 
     Expr exponent() {
+        const Deeper deeper(nesting_);
         if (accept(Kind::Symbol, "-")) return {negated(asValue(exponent()))};
         if (accept(Kind::Symbol, "+")) return exponent();
         return primary();
@@ -1035,6 +1060,7 @@ class Translator {
     int exprNumber_ = 1000;    // the next unnamed field's number
     bool distinct_ = false;    // the select being read has DISTINCT
     int depth_ = 0;            // statements being walked, the outer one 1
+    int nesting_ = 0;          // expressions being walked
     bool afterUnion_ = false;  // the outer select's fields are all read
     std::vector<FieldHint> hints_;
     std::optional<std::string> selectInto_;  // SELECT … INTO this table
