@@ -21,6 +21,7 @@
 #include "util/PathMap.h"
 #include "util/Paths.h"
 #include "util/TextFiles.h"
+#include "util/UniqueFd.h"
 
 namespace fs = std::filesystem;
 
@@ -102,18 +103,6 @@ std::string timeText(const timespec& time) {
                                          local.tm_hour, local.tm_min, local.tm_sec));
 }
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { ::close(fd_); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 void check(bool done) {
     if (!done) fileio::raiseFileError(errno, true);
 }
@@ -138,7 +127,7 @@ void copyBytes(int from, int to) {
 // so that an interrupted update leaves the old file, never a half-written one. Mode and
 // modification time follow the source, which the next run's comparison relies on.
 void copyKeepingTime(const fs::path& source, const fs::path& target) {
-    const Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) fileio::raiseFileError(errno, false);
     struct stat info {};
     check(::fstat(in.get(), &info) == 0);
@@ -146,7 +135,7 @@ void copyKeepingTime(const fs::path& source, const fs::path& target) {
         (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     check(fd >= 0);
-    const Descriptor out(fd);
+    const UniqueFd out(fd);
     try {
         copyBytes(in.get(), out.get());
         const timespec times[2] = {info.st_atim, info.st_mtim};
