@@ -125,6 +125,7 @@ TEST_F(FormControlsTest, LockAndUnlockPickTheirControlsDifferently) {
 }
 
 TEST_F(FormControlsTest, CaptionsComeFromTheProgramFolder) {
+    const std::string programFolder = app().path;
     app().path = temp_.path().string();
     test::writeFile(temp_ / "Caption.txt", toCp950("[frmTest]\r\nfrmCaption=測試畫面\r\n"
                                                    "lblTitle2=第二標題\r\nlblTitle=不用\r\n"
@@ -155,6 +156,7 @@ TEST_F(FormControlsTest, CaptionsComeFromTheProgramFolder) {
     other.setWindowTitle("designed");
     LoadCaption(other);
     EXPECT_EQ(other.windowTitle(), "designed");
+    app().path = programFolder;
 }
 
 TEST_F(FormControlsTest, EnterAndArrowsMoveTheFocus) {
