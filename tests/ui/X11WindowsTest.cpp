@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "support/TestSupport.h"
 #include "ui/X11Windows.h"
@@ -27,7 +28,8 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
 }
 
 // Run by the tests below as a child program: a window with the process id and the title from
-// TORVANE_TEST_TITLE, opened after TORVANE_TEST_DELAY_MS, that ends with 7 on a close request.
+// TORVANE_TEST_TITLE, opened after TORVANE_TEST_DELAY_MS, that ends with 7 on a close request
+// and writes its process id to TORVANE_TEST_PIDFILE once the window is up.
 TEST(X11Child, DISABLED_ShowsAWindow) {
     if (const char* delay = std::getenv("TORVANE_TEST_DELAY_MS")) usleep(std::atoi(delay) * 1000);
     int screenNumber = 0;
@@ -48,6 +50,8 @@ TEST(X11Child, DISABLED_ShowsAWindow) {
                         XCB_ATOM_ATOM, 32, 1, &deleteWindow);
     xcb_map_window(connection, window);
     xcb_flush(connection);
+    if (const char* pidFile = std::getenv("TORVANE_TEST_PIDFILE"))
+        test::writeFile(pidFile, std::to_string(pid));
     // Ends with the display, or after a minute at the latest.
     pollfd ready{xcb_get_file_descriptor(connection), POLLIN, 0};
     for (int i = 0; i < 600 && !xcb_connection_has_error(connection); ++i) {
@@ -105,6 +109,7 @@ class X11WindowsTest : public test::RuntimeTest {
             setenv("DISPLAY", savedDisplay_.c_str(), 1);
         unsetenv("TORVANE_TEST_TITLE");
         unsetenv("TORVANE_TEST_DELAY_MS");
+        unsetenv("TORVANE_TEST_PIDFILE");
     }
 
     // The process id the window carries.
@@ -154,6 +159,20 @@ TEST_F(X11WindowsTest, ShellWaitCloseClosesAFinishedWindow) {
     EXPECT_GT(host_.events, 0);
     EXPECT_EQ(ShellWaitClose("sh -c \"exit 4\""), 4);
     EXPECT_EQ(ShellWaitClose("no-such-program-here"), -2147221451);
+}
+
+TEST_F(X11WindowsTest, ShellWaitCloseLeavesOtherTitlesOpen) {
+    setenv("TORVANE_TEST_TITLE", "Printing - FINISHED soon", 1);
+    const std::filesystem::path pidFile = temp_ / "pid";
+    setenv("TORVANE_TEST_PIDFILE", pidFile.c_str(), 1);
+    // Ends the child half a second after its window is up.
+    std::thread stopper([&] {
+        while (!std::filesystem::exists(pidFile) || test::readFile(pidFile).empty()) usleep(20000);
+        usleep(500000);
+        kill(std::stoi(test::readFile(pidFile)), SIGTERM);
+    });
+    EXPECT_EQ(ShellWaitClose(child_), 128 + SIGTERM);
+    stopper.join();
 }
 
 TEST_F(X11WindowsTest, WithoutADisplayThereIsNoWindow) {
