@@ -167,9 +167,10 @@ TEST_F(X11WindowsTest, ShellWaitCloseLeavesOtherTitlesOpen) {
     setenv("TORVANE_TEST_PIDFILE", pidFile.c_str(), 1);
     // Ends the child half a second after its window is up.
     std::thread stopper([&] {
-        while (!std::filesystem::exists(pidFile) || test::readFile(pidFile).empty()) usleep(20000);
+        for (int i = 0; i < 500 && !std::filesystem::exists(pidFile); ++i) usleep(20000);
         usleep(500000);
-        kill(std::stoi(test::readFile(pidFile)), SIGTERM);
+        const std::string pid = std::filesystem::exists(pidFile) ? test::readFile(pidFile) : "";
+        if (!pid.empty()) kill(std::stoi(pid), SIGTERM);
     });
     EXPECT_EQ(ShellWaitClose(child_), 128 + SIGTERM);
     stopper.join();
