@@ -167,9 +167,12 @@ TEST_F(X11WindowsTest, ShellWaitCloseLeavesOtherTitlesOpen) {
     setenv("TORVANE_TEST_PIDFILE", pidFile.c_str(), 1);
     // Ends the child half a second after its window is up.
     std::thread stopper([&] {
-        for (int i = 0; i < 500 && !std::filesystem::exists(pidFile); ++i) usleep(20000);
+        std::string pid;
+        for (int i = 0; i < 500 && pid.empty(); ++i) {
+            usleep(20000);
+            if (std::filesystem::exists(pidFile)) pid = test::readFile(pidFile);
+        }
         usleep(500000);
-        const std::string pid = std::filesystem::exists(pidFile) ? test::readFile(pidFile) : "";
         if (!pid.empty()) kill(std::stoi(pid), SIGTERM);
     });
     EXPECT_EQ(ShellWaitClose(child_), 128 + SIGTERM);
