@@ -179,7 +179,10 @@ int64_t Shell(std::string_view commandLine, int windowStyle) {
     if (std::find(std::begin(kWindowStyles), std::end(kWindowStyles), windowStyle) ==
         std::end(kWindowStyles))
         raise(err::kInvalidCall);
-    std::vector<std::string> arguments = splitCommandLine(commandLine);
+    return startProgram(splitCommandLine(commandLine), windowStyle);
+}
+
+int64_t startProgram(std::vector<std::string> arguments, int windowStyle) {
     if (arguments.empty() || arguments.front().empty()) raise(err::kInvalidCall);
     const fs::path program = findProgram(arguments.front());
     arguments.front() = program.string();

@@ -29,4 +29,7 @@ std::vector<std::string> splitCommandLine(std::string_view commandLine);
 // style that is none of the above raises 5. Nothing goes through a shell.
 int64_t Shell(std::string_view commandLine, int windowStyle = vbwin::MinimizedFocus);
 
+// The same for arguments already split; the first names the program.
+int64_t startProgram(std::vector<std::string> arguments, int windowStyle);
+
 }  // namespace tv
