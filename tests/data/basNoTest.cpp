@@ -20,6 +20,7 @@ namespace {
 using test::sqliteExec;
 using test::sqliteScalar;
 
+// Each draw commits to disk; a few seconds of drawing is enough to make the two meet.
 constexpr int kNumbersPerChild = 500;
 
 class GetNoMdbTest : public test::RuntimeTest {
