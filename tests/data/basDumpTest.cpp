@@ -102,7 +102,7 @@ TEST_F(TableFilesTest, TextIsTrimmedAndNullTextIsEmpty) {
     EXPECT_EQ(readFile(temp_ / "T.CSV"), "Name\r\n'O''Neil'\r\n''\r\n");
 }
 
-// The store's date columns are adDate: written in their default text form.
+// The store's date columns are adDate (7) under Jet: written in their default text form.
 TEST_F(TableFilesTest, TheDumpWritesEveryColumnAndNullsAsNothing) {
     sqliteExec(db_, "CREATE TABLE N (Code VARCHAR(5), At DATETIME)");
     sqliteExec(db_, "INSERT INTO N VALUES (NULL, '2005-01-31 13:05:00'), ('牛', NULL)");
@@ -111,6 +111,12 @@ TEST_F(TableFilesTest, TheDumpWritesEveryColumnAndNullsAsNothing) {
     EXPECT_EQ(elapsed, 0);  // the fixed clock
     EXPECT_EQ(gSQL, "SELECT * FROM N");
     EXPECT_EQ(fromCp950(readFile(temp_ / "N.TXT")), "\t2005/1/31 13:05:00\r\n牛\t\r\n");
+
+    // Over ODBC the column is a date-time stamp (135), written in the fixed form.
+    Connection odbc;
+    odbc.Open(test::odbcConnectionString(db_));
+    ASSERT_TRUE(DumpTable(odbc, "N", path("N.TXT")));
+    EXPECT_EQ(fromCp950(readFile(temp_ / "N.TXT")), "\t2005/01/31 13:05:00\r\n牛\t\r\n");
 
     ASSERT_TRUE(DumpTable(gConn, "T", path("T.TXT")));
     const std::string dump = fromCp950(readFile(temp_ / "T.TXT"));
