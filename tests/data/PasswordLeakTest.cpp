@@ -19,6 +19,7 @@
 #include "util/ByteArrays.h"
 #include "util/Ini.h"
 #include "util/Settings.h"
+#include "util/TextFiles.h"
 
 namespace tv {
 namespace {
@@ -47,6 +48,7 @@ TEST_F(PasswordLeak, NoFileOrBoxHoldsThePasswordInTheClear) {
         "Open", [] { raise(-2147467259, "Cannot open " + gCNT); }, LogErrMsg);
     guardedRun("Open", [] { raise(-2147467259, "Cannot open " + gCNT); });
 
+    WriteLog("Connected: " + gCNT);
     ASSERT_TRUE(ConnectADO(test::jetConnectionString(menu), gConn));
     SetDBType();
     EXPECT_TRUE(UpdUserPwd(secret, "ADMIN"));
@@ -86,8 +88,9 @@ TEST_F(PasswordLeak, NoFileOrBoxHoldsThePasswordInTheClear) {
         ++files;
         EXPECT_EQ(test::readFile(entry.path()).find(secret), std::string::npos) << entry.path();
     }
-    EXPECT_GE(files, 7) << "settings, logs, databases and the parameter file were searched";
+    EXPECT_GE(files, 8) << "settings, logs, databases and the parameter file were searched";
     EXPECT_NE(errorLog().find("Password=****"), std::string::npos) << "the log was written";
+    EXPECT_NE(test::readFile(gLogFile).find("Connected: Provider="), std::string::npos);
 }
 
 }  // namespace
