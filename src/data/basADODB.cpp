@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "runtime/DateSql.h"
+#include "runtime/ErrReport.h"
 #include "runtime/Globals.h"
 #include "runtime/Guard.h"
 #include "runtime/Host.h"
@@ -342,7 +343,7 @@ void ShowADOErrors(Connection& conn) {
             text += "   Native Error: " + std::to_string(e.NativeError) + "\r\n";
         }
         text += "\r\n\r\n    ADO Error Count: " + std::to_string(errors.Count());
-        MsgBox(text, mb::Critical);
+        MsgBox(maskPasswords(text), mb::Critical);
     });
 }
 

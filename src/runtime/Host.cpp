@@ -27,7 +27,9 @@ void Host::pauseWithEvents(int milliseconds) {
     doEvents();
 }
 
-void Delay(float seconds) { host().sleepMs(static_cast<int>(seconds * 1000.0f)); }
+void Delay(float seconds) {
+    host().sleepMs(static_cast<int>(seconds * 1000.0f));
+}
 
 Host& host() {
     return currentHost ? *currentHost : consoleHost();
@@ -97,6 +99,17 @@ std::optional<std::string> ScriptedHost::inputBox(const std::string& prompt,
                                                   const std::string& title,
                                                   const std::string& defaultText) {
     boxes.push_back({prompt, -1, title});
+    return nextInput(defaultText);
+}
+
+std::optional<std::string> ScriptedHost::passwordBox(const std::string& prompt,
+                                                     const std::string& title,
+                                                     const std::string& defaultText) {
+    boxes.push_back({prompt, kPasswordBox, title});
+    return nextInput(defaultText);
+}
+
+std::optional<std::string> ScriptedHost::nextInput(const std::string& defaultText) {
     if (inputs.empty()) return defaultText;
     auto answer = inputs.front();
     inputs.pop_front();

@@ -39,6 +39,12 @@ class Host {
     // nullopt when cancelled.
     virtual std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                                 const std::string& defaultText) = 0;
+    // As inputBox, but what is typed is not shown.
+    virtual std::optional<std::string> passwordBox(const std::string& prompt,
+                                                   const std::string& title,
+                                                   const std::string& defaultText) {
+        return inputBox(prompt, title, defaultText);
+    }
     virtual void beep() = 0;
     virtual void doEvents() = 0;
     virtual void setMousePointer(MousePointer pointer) = 0;
@@ -90,6 +96,10 @@ class ScriptedHost : public Host {
     int msgBox(const std::string& prompt, int style, const std::string& title) override;
     std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                         const std::string& defaultText) override;
+    // Recorded as a box of style kPasswordBox.
+    std::optional<std::string> passwordBox(const std::string& prompt, const std::string& title,
+                                           const std::string& defaultText) override;
+    static constexpr int kPasswordBox = -2;
     void beep() override { ++beeps; }
     void doEvents() override { ++events; }
     void setMousePointer(MousePointer pointer) override { pointer_ = pointer; }
@@ -109,6 +119,7 @@ class ScriptedHost : public Host {
     int pausedMs = 0;
 
   private:
+    std::optional<std::string> nextInput(const std::string& defaultText);
     MousePointer pointer_ = MousePointer::Default;
 };
 

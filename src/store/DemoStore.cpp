@@ -15,6 +15,7 @@
 
 #include "runtime/Variant.h"
 #include "runtime/VbError.h"
+#include "store/DemoMenu.h"
 #include "tools/StoreSchemaSql.h"
 #include "util/PathMap.h"
 
@@ -955,6 +956,9 @@ int runDemoCommand(const std::vector<std::string>& args, std::ostream& out, std:
             << slashDate(o.start) << ", open day " << slashDate(s.openDay) << "; " << s.orders
             << " orders, " << s.lines << " order lines, " << s.rows << " rows in "
             << printed("%.2f", took.count()) << " s\n";
+        const fs::path menu = path.parent_path() / kDemoMenuFile;
+        if (o.force || !fs::exists(menu)) buildDemoMenu(menu, o.force);
+        out << menu.string() << ": demo users and rights\n";
         return 0;
     } catch (const std::exception& e) {
         err << path.string() << ": " << e.what() << "\n";

@@ -80,14 +80,28 @@ int QtHost::msgBox(const std::string& prompt, int style, const std::string& titl
     return vbAnswer(answer);
 }
 
-std::optional<std::string> QtHost::inputBox(const std::string& prompt, const std::string& title,
-                                            const std::string& defaultText) {
+namespace {
+
+std::optional<std::string> askText(const std::string& prompt, const std::string& title,
+                                   const std::string& defaultText, QLineEdit::EchoMode echo) {
     bool ok = false;
     const QString text = QInputDialog::getText(
         QApplication::activeWindow(), QString::fromStdString(title), QString::fromStdString(prompt),
-        QLineEdit::Normal, QString::fromStdString(defaultText), &ok);
+        echo, QString::fromStdString(defaultText), &ok);
     if (!ok) return std::nullopt;
     return text.toStdString();
+}
+
+}  // namespace
+
+std::optional<std::string> QtHost::inputBox(const std::string& prompt, const std::string& title,
+                                            const std::string& defaultText) {
+    return askText(prompt, title, defaultText, QLineEdit::Normal);
+}
+
+std::optional<std::string> QtHost::passwordBox(const std::string& prompt, const std::string& title,
+                                               const std::string& defaultText) {
+    return askText(prompt, title, defaultText, QLineEdit::Password);
 }
 
 void QtHost::beep() {

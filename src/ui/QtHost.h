@@ -14,6 +14,8 @@ class QtHost : public Host {
     int msgBox(const std::string& prompt, int style, const std::string& title) override;
     std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                         const std::string& defaultText) override;
+    std::optional<std::string> passwordBox(const std::string& prompt, const std::string& title,
+                                           const std::string& defaultText) override;
     void beep() override;
     void doEvents() override;
     void setMousePointer(MousePointer pointer) override;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "runtime/Cp950.h"
+#include "runtime/ErrReport.h"
 #include "runtime/Globals.h"
 #include "runtime/Guard.h"
 #include "runtime/VbString.h"
@@ -49,7 +50,7 @@ void WriteLog(std::string_view message, std::string_view file) {
                           now.month(), now.day(), now.hour(), now.minute(), now.second());
             const std::string_view path = file.empty() ? std::string_view(gLogFile) : file;
             fileio::append(mapPath(path),
-                           toCp950(stamp + std::string(message)) + std::string(kCrLf));
+                           toCp950(stamp + maskPasswords(message)) + std::string(kCrLf));
         },
         LogErrMsg);
 }

@@ -47,6 +47,10 @@ class TestQtHost : public QtHost {
                                         const std::string& defaultText) override {
         return scripted.inputBox(prompt, title, defaultText);
     }
+    std::optional<std::string> passwordBox(const std::string& prompt, const std::string& title,
+                                           const std::string& defaultText) override {
+        return scripted.passwordBox(prompt, title, defaultText);
+    }
     void beep() override { scripted.beep(); }
     void sleepMs(int milliseconds) override { scripted.sleepMs(milliseconds); }
     void pauseWithEvents(int milliseconds) override {
