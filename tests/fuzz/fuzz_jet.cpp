@@ -35,7 +35,22 @@ INSERT INTO ORDERI VALUES (1, '2024-03-04 00:00:00', 'A01-0001', '雙人套餐',
 constexpr std::array<std::string_view, 6> kHeldBack = {"\\",    "mod",    "dateadd",
                                                        "space", "string", "replace"};
 
+// Deeper nesting overflows the translator's stack, which recurses without a limit: held back
+// until it refuses such statements.
+constexpr int kMaxNesting = 100;
+
+int nesting(std::string_view sql) {
+    int depth = 0;
+    int deepest = 0;
+    for (char c : sql) {
+        if (c == '(') deepest = std::max(deepest, ++depth);
+        if (c == ')') --depth;
+    }
+    return deepest;
+}
+
 bool heldBack(std::string_view sql) {
+    if (nesting(sql) > kMaxNesting) return true;
     std::string lower(sql);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
