@@ -230,6 +230,14 @@ std::vector<int8_t>& FlexGrid::styleOf(RowRec& rec) {
     return styles_[rec.style - 1];
 }
 
+// Keyed by the rows that own a list: a list shrunk to no columns still belongs to its row, and
+// free lists stay empty.
+void FlexGrid::resizeStyles(int cols) {
+    for (const RowRec& rec : rows_) {
+        if (rec.style != 0) styles_[rec.style - 1].resize(cols, -1);
+    }
+}
+
 // After the grid shrank: fixed counts, current cell and top row stay inside it.
 void FlexGrid::clampCurrent() {
     const int fixedRows = std::min(fixedRows_, Rows());
@@ -279,16 +287,12 @@ void FlexGrid::setCols(int cols) {
     if (cols > old) {
         before([&](FlexGridObserver& o) { o.beginInsertCols(old, cols - 1); });
         cols_.resize(cols);
-        for (std::vector<int8_t>& style : styles_) {
-            if (!style.empty()) style.resize(cols, -1);
-        }
+        resizeStyles(cols);
         after([](FlexGridObserver& o) { o.endInsertCols(); });
     } else if (cols < old) {
         before([&](FlexGridObserver& o) { o.beginRemoveCols(cols, old - 1); });
         for (RowRec& rec : rows_) truncateRow(rec, cols);
-        for (std::vector<int8_t>& style : styles_) {
-            if (!style.empty()) style.resize(cols);
-        }
+        resizeStyles(cols);
         cols_.resize(cols);
         compactIfSparse();
         after([](FlexGridObserver& o) { o.endRemoveCols(); });

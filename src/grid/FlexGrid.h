@@ -185,6 +185,7 @@ class FlexGrid {
     void dropRow(RowRec& rec);
     void compactIfSparse();
     std::vector<int8_t>& styleOf(RowRec& rec);
+    void resizeStyles(int cols);
     void clampCurrent();
 
     template <class F>

@@ -31,9 +31,10 @@ IniText::IniText(std::string_view bytes, Encoding encoding) : encoding_(encoding
         const size_t newline = bytes.find('\n');
         std::string_view text = bytes.substr(0, newline);
         std::string eol = newline == std::string_view::npos ? "" : "\n";
-        if (!eol.empty() && text.ends_with('\r')) {
+        // A file may end in a CR alone: it ends the line, not the line's text.
+        if (text.ends_with('\r')) {
             text.remove_suffix(1);
-            eol = "\r\n";
+            eol.insert(0, "\r");
         }
         lines_.push_back({std::string(text), std::move(eol)});
         bytes.remove_prefix(newline == std::string_view::npos ? bytes.size() : newline + 1);
@@ -115,7 +116,7 @@ std::optional<std::string> IniText::value(std::string_view section, std::string_
 
 void IniText::insertLine(size_t at, std::string text) {
     const std::string eol = encoding_ == Encoding::Cp950 ? "\r\n" : "\n";
-    if (at > 0 && lines_[at - 1].eol.empty()) lines_[at - 1].eol = eol;
+    if (at > 0 && !lines_[at - 1].eol.ends_with('\n')) lines_[at - 1].eol = eol;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), eol});
 }
 

@@ -149,6 +149,22 @@ TEST(FlexGridTest, CellAlignmentTravelsWithItsRow) {
     EXPECT_EQ(grid.displayAlignment(grid.Rows() - 1, 1), flexAlignGeneral);
 }
 
+// A row's alignments follow the columns through every size, down to none and back.
+TEST(FlexGridTest, CellAlignmentsFollowColumnsDownToNoneAndBack) {
+    FlexGrid grid(3, 3);
+    grid.setCell(flexcpAlignment, 1, 0, 1, 2, flexAlignRightCenter);
+    grid.setCols(0);
+    grid.setCols(4);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(grid.displayAlignment(1, c), flexAlignGeneral) << c;
+    grid.setCell(flexcpAlignment, 1, 0, 2, 3, flexAlignCenterTop);
+    grid.setCols(2);
+    grid.setCols(5);
+    EXPECT_EQ(grid.displayAlignment(2, 1), flexAlignCenterTop);
+    EXPECT_EQ(grid.displayAlignment(2, 4), flexAlignGeneral);
+    grid.setCell(flexcpAlignment, 1, 4, 1, 4, flexAlignLeftBottom);
+    EXPECT_EQ(grid.displayAlignment(1, 4), flexAlignLeftBottom);
+}
+
 TEST(FlexGridTest, ClearEmptiesCellsButKeepsTheGridsShape) {
     FlexGrid grid(1, 7);
     grid.setFormatString("^週日|^週一|^週二|^週三|^週四|^週五|^週六");

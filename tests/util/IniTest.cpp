@@ -114,6 +114,15 @@ TEST_F(IniTest, WriteChangesOneLineAndKeepsEveryOtherByte) {
     }
 }
 
+TEST_F(IniTest, AFinalCrAloneEndsTheLastLine) {
+    test::writeFile(file(), "[PARAM]\r\nA=1\r");
+    EXPECT_EQ(ReadINI(file(), "PARAM", "A"), "1");
+    WriteINI(file(), "PARAM", "A", "2");
+    EXPECT_EQ(bytes(), "[PARAM]\r\nA=2\r");
+    WriteINI(file(), "PARAM", "B", "3");
+    EXPECT_EQ(bytes(), "[PARAM]\r\nA=2\r\nB=3\r\n");
+}
+
 TEST_F(IniTest, WriteRefusesTextThatWouldAddLines) {
     writeIni("[PARAM]\r\nGCNT=x\r\n");
     WriteINI(file(), "PARAM", "GCNT", "y\r\n[Other]\r\nKey=injected");

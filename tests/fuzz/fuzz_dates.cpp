@@ -1,0 +1,72 @@
+// Dates and the format engine: date texts as CDate, IsDate and the Minguo helpers read them,
+// and values of every kind through Format, FormatDate, FormatNumber and VxCkNum.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cmath>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "runtime/DateSql.h"
+#include "runtime/Format.h"
+#include "runtime/Variant.h"
+#include "util/TextConv.h"
+
+namespace {
+
+using namespace tv;
+
+// Jet's dates: 100-01-01 to 9999-12-31 23:59:59. Formatting a serial outside them is held back
+// while the format engine takes such serials for dates.
+constexpr double kFirstDay = -657434;
+constexpr double kLastDay = 2958466;
+
+bool inDateRange(double serial) {
+    return serial >= kFirstDay && serial < kLastDay;
+}
+
+// A number text or value beyond the date range is held back from the date patterns too.
+bool formattable(const Variant& value) {
+    return fuzz::tryOr(true, [&] { return !value.isNumeric() || inDateRange(value.toDouble()); });
+}
+
+void fromText(std::string_view text, std::string_view pattern) {
+    for (DateOrder order : {DateOrder::YMD, DateOrder::MDY}) {
+        if (const auto date = parseDate(text, order)) {
+            fuzz::require(inDateRange(date->serial()));
+            (void)FormatDate(*date, pattern);
+            (void)ROCDate12(Variant(*date));
+        }
+    }
+    const Variant value(text);
+    (void)IsDate(value);
+    (void)ROCToDate(value);
+    if (!formattable(value)) return;
+    fuzz::allowingVbErrors([&] { (void)Format(value, pattern); });
+    std::string formatted;
+    fuzz::allowingVbErrors([&] { (void)VxCkNum(text, pattern, formatted); });
+}
+
+void fromNumber(double number, std::string_view pattern) {
+    if (!std::isfinite(number)) return;
+    (void)FormatNumber(number, pattern);
+    if (!inDateRange(number)) return;
+    (void)FormatDate(VbDate(number), pattern);
+    (void)generalDate(VbDate(number));
+    fuzz::allowingVbErrors([&] { (void)Format(Variant(VbDate(number)), pattern); });
+    fuzz::allowingVbErrors([&] { (void)Format(Variant(number), pattern); });
+    (void)ROCDate6(Variant(VbDate(number)));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    const std::string pattern = in.ConsumeRandomLengthString(32);
+    if (in.ConsumeBool()) {
+        fromNumber(in.ConsumeFloatingPoint<double>(), pattern);
+    } else {
+        fromText(in.ConsumeRemainingBytesAsString(), pattern);
+    }
+    return 0;
+}
