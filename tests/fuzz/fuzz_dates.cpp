@@ -16,18 +16,12 @@ namespace {
 
 using namespace tv;
 
-// Jet's dates: 100-01-01 to 9999-12-31 23:59:59. Formatting a serial outside them is held back
-// while the format engine takes such serials for dates.
+// Jet's dates: 100-01-01 to 9999-12-31 23:59:59; a parsed date always lies between them.
 constexpr double kFirstDay = -657434;
 constexpr double kLastDay = 2958466;
 
 bool inDateRange(double serial) {
     return serial >= kFirstDay && serial < kLastDay;
-}
-
-// A number text or value beyond the date range is held back from the date patterns too.
-bool formattable(const Variant& value) {
-    return fuzz::tryOr(true, [&] { return !value.isNumeric() || inDateRange(value.toDouble()); });
 }
 
 void fromText(std::string_view text, std::string_view pattern) {
@@ -41,7 +35,6 @@ void fromText(std::string_view text, std::string_view pattern) {
     const Variant value(text);
     (void)IsDate(value);
     (void)ROCToDate(value);
-    if (!formattable(value)) return;
     fuzz::allowingVbErrors([&] { (void)Format(value, pattern); });
     std::string formatted;
     fuzz::allowingVbErrors([&] { (void)VxCkNum(text, pattern, formatted); });
@@ -50,12 +43,12 @@ void fromText(std::string_view text, std::string_view pattern) {
 void fromNumber(double number, std::string_view pattern) {
     if (!std::isfinite(number)) return;
     (void)FormatNumber(number, pattern);
-    if (!inDateRange(number)) return;
-    (void)FormatDate(VbDate(number), pattern);
-    (void)generalDate(VbDate(number));
+    // A serial outside the date range is no date: the routines refuse it with a run-time error.
+    fuzz::allowingVbErrors([&] { (void)FormatDate(VbDate(number), pattern); });
+    fuzz::allowingVbErrors([&] { (void)generalDate(VbDate(number)); });
     fuzz::allowingVbErrors([&] { (void)Format(Variant(VbDate(number)), pattern); });
     fuzz::allowingVbErrors([&] { (void)Format(Variant(number), pattern); });
-    (void)ROCDate6(Variant(VbDate(number)));
+    fuzz::allowingVbErrors([&] { (void)ROCDate6(Variant(VbDate(number))); });
 }
 
 }  // namespace

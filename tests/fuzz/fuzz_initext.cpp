@@ -14,12 +14,6 @@ namespace {
 using tv::IniText;
 using tv::fuzz::require;
 
-// Held back while IniText::set mishandles a section name that ends in a lone CP950 lead byte.
-bool heldBack(IniText::Encoding encoding, std::string_view section) {
-    return encoding == IniText::Encoding::Cp950 && !section.empty() &&
-           static_cast<unsigned char>(section.back()) >= 0x81;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 (void)ini.value(section, key);
                 break;
             case 1:
-                if (ini.canHold(section, key, value) && !heldBack(encoding, section)) {
+                if (ini.canHold(section, key, value)) {
                     ini.set(section, key, value);
                     require(ini.value(section, key).has_value());
                 }
@@ -45,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 (void)ini.erase(section, key);
                 break;
             case 3:
-                if (ini.canHold(section, "k", "") && !heldBack(encoding, section)) {
+                if (ini.canHold(section, "k", "")) {
                     ini.addSection(section);
                 }
                 break;

@@ -30,35 +30,6 @@ INSERT INTO ORDERI VALUES (1, '2024-03-04 00:00:00', 'A01-0001', '雙人套餐',
   (2, '2024-03-05 00:00:00', 'A01-0002', '紅茶', 'A1', 3, 25, NULL);
 )sql";
 
-// Functions and operators with open faults (arithmetic overflow; texts of unbounded length): a
-// statement that uses one is held back until they are mended.
-constexpr std::array<std::string_view, 6> kHeldBack = {"\\",    "mod",    "dateadd",
-                                                       "space", "string", "replace"};
-
-// Deeper nesting overflows the translator's stack, which recurses without a limit: held back
-// until it refuses such statements.
-constexpr int kMaxNesting = 100;
-
-int nesting(std::string_view sql) {
-    int depth = 0;
-    int deepest = 0;
-    for (char c : sql) {
-        if (c == '(') deepest = std::max(deepest, ++depth);
-        if (c == ')') --depth;
-    }
-    return deepest;
-}
-
-bool heldBack(std::string_view sql) {
-    if (nesting(sql) > kMaxNesting) return true;
-    std::string lower(sql);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return std::any_of(kHeldBack.begin(), kHeldBack.end(), [&](std::string_view word) {
-        return lower.find(word) != std::string::npos;
-    });
-}
-
 int onlyData(void*, int action, const char*, const char*, const char*, const char*) {
     switch (action) {
         case SQLITE_SELECT:
@@ -116,7 +87,7 @@ void run(Store& store, const std::string& sql) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Store store;
     const std::string_view jet = tv::fuzz::text(data, size);
-    if (size > kMaxStatement || heldBack(jet)) return 0;
+    if (size > kMaxStatement) return 0;
     std::string sql;
     tv::fuzz::allowingVbErrors([&] { sql = tv::jet::translate(jet); });
     if (!sql.empty()) run(store, sql);
