@@ -94,8 +94,9 @@ Kind kindOf(int type) {
 }
 
 // One value of an export line as the SQL literal it is written as.
-std::string literal(const Field& field) {
+std::string literal(const Field& field, bool keepNulls) {
     const Variant value = field.Value();
+    if (keepNulls && value.isNull()) return "NULL";
     const std::string text = value.text();
     switch (kindOf(field.Type())) {
         case Kind::Text:
@@ -160,7 +161,7 @@ std::string columnList(const std::vector<std::string>& header) {
 
 }  // namespace
 
-bool SaveRST2CSV(Recordset& rs, const Variant& file, bool append) {
+bool SaveRST2CSV(Recordset& rs, const Variant& file, bool append, bool keepNulls) {
     return guarded<bool>("SaveRST2CSV", false, [&] {
         if (rs.Eof()) return false;
         TextOut out(file, append);
@@ -171,7 +172,8 @@ bool SaveRST2CSV(Recordset& rs, const Variant& file, bool append) {
         out.line(joined(names, ","));
         for (; !rs.Eof(); rs.MoveNext()) {
             std::vector<std::string> values;
-            for (int i = first; i < fields.Count(); ++i) values.push_back(literal(fields[i]));
+            for (int i = first; i < fields.Count(); ++i)
+                values.push_back(literal(fields[i], keepNulls));
             out.line(joined(values, ","));
         }
         return true;

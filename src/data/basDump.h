@@ -18,7 +18,8 @@ namespace tv {
 // numbers (Null 0), anything else as its text. A first column "RNo" is left out. Text holding
 // commas or line breaks is written as it is inside its quotes; QuotedLines reads it back whole.
 // An empty recordset gives false and leaves the file alone. The recordset ends at its end.
-bool SaveRST2CSV(Recordset& rs, const Variant& file, bool append = false);
+// keepNulls writes every Null as NULL, so that a reload gives back Null and not '' or 0.
+bool SaveRST2CSV(Recordset& rs, const Variant& file, bool append = false, bool keepNulls = false);
 
 // Every row of the table as one line of tab-separated values in their text form (date-time
 // stamps as yyyy/mm/dd HH:mm:ss, Null as nothing), no header, no quoting. elapsed, when given,
