@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -278,6 +281,41 @@ TEST_F(TransferTest, ClearingRemovesTheDayFromEveryTableOrNothing) {
     EXPECT_TRUE(ClearTxnData(kDay));
     EXPECT_EQ(dayRows(kStoredDay), "0 0 0 0 0 0 0 0 ");
     EXPECT_EQ(dayRows("2024-03-01 00:00:00"), otherDay);
+}
+
+// The reload killed in the middle of a section leaves the sections before it and nothing of
+// the one it was in.
+TEST_F(TransferTest, AReloadKilledMidwayLeavesNoPartialSection) {
+    const auto file = temp_ / "big.csv";
+    std::string text =
+        "TABLECSV_MATORDER\r\nStoreID,OrderDate,OrderNo\r\n'001',2024/03/05,'P1'\r\n"
+        "TABLECSV_M_SLIP\r\nStoreID,SlipDate,SlipNo,SlipItem\r\n";
+    for (int i = 0; i < 300000; ++i) text += "'001',2024/03/05,'S1'," + std::to_string(i) + "\r\n";
+    writeFile(file, text);
+    const auto crashed = temp_ / "crashed.db";
+    createCentralDatabase(crashed);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Connection conn;
+        ReloadOptions options;
+        options.progress = [&](const std::string&, int64_t) { (void)!write(ready[1], "x", 1); };
+        if (ConnectMDB(crashed.string(), conn)) LoadCSVtables(file.string(), conn, options);
+        _exit(0);
+    }
+    char mark = 0;
+    ASSERT_EQ(read(ready[0], &mark, 1), 1);
+    usleep(50000);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ready[0]);
+    close(ready[1]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the reload ended before it was killed";
+    EXPECT_EQ(sqliteScalar(crashed, "SELECT count(*) FROM MATORDER"), "1");
+    EXPECT_EQ(sqliteScalar(crashed, "SELECT count(*) FROM M_SLIP"), "0");
 }
 
 }  // namespace
