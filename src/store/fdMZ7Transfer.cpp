@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+#include <charconv>
 #include <string_view>
 #include <vector>
 
@@ -138,9 +138,11 @@ std::string sectionTable(const std::vector<std::string>& values) {
 
 // Numbers are never dates, whatever the date test would make of "1.5" or "-3".
 bool isNumber(const std::string& value) {
-    return !value.empty() && std::all_of(value.begin(), value.end(), [](unsigned char c) {
-        return std::isdigit(c) || c == '.' || c == '-' || c == '+' || c == 'E' || c == 'e';
-    }) && std::isdigit(static_cast<unsigned char>(value.back()));
+    const char* begin = value.data() + (value.starts_with('+') ? 1 : 0);
+    const char* end = value.data() + value.size();
+    double number = 0;
+    const auto [stop, error] = std::from_chars(begin, end, number);
+    return begin != end && error == std::errc() && stop == end;
 }
 
 bool isQuoted(const std::string& value) {

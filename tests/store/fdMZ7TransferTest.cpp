@@ -181,16 +181,18 @@ TEST_F(TransferTest, AnApostropheInTheStoreIdentifierIsDoubled) {
 
 TEST_F(TransferTest, OnlyUnquotedValuesBecomeDatesAndEmptyOnesNull) {
     const auto file = temp_ / "slips.csv";
-    writeFile(file,
-              "TABLECSV:M_CHECK\r\n"
-              "TABLECSV:M_SLIP\r\n"
-              "\"StoreID\",'SlipDate',SlipCode,UserID,UPdUserID,Remark,Amt,FileDate\r\n"
-              "'001',2024/03/05,1.5,-3,,'2024/03/05',-7.25,2024/03/05 10:11:12\r\n");
+    writeFile(
+        file,
+        "TABLECSV:M_CHECK\r\n"
+        "TABLECSV:M_SLIP\r\n"
+        "\"StoreID\",'SlipDate',SlipCode,UserID,UPdUserID,Remark,Amt,FileDate,UpdDate,SlipNo\r\n"
+        "'001',2024/03/05,1.5,-3,,'2024/03/05',-7.25,2024/03/05 10:11:12,2024-03-06,+1e3\r\n");
     ASSERT_TRUE(reload(file));
     EXPECT_EQ(central("SELECT quote(SlipDate) || quote(SlipCode) || quote(UserID) || "
-                      "quote(UPdUserID) || quote(Remark) || quote(Amt) || quote(FileDate) "
-                      "FROM M_SLIP"),
-              "'2024-03-05 00:00:00''1.5''-3'NULL'2024/03/05'-7.25'2024-03-05 10:11:12'");
+                      "quote(UPdUserID) || quote(Remark) || quote(Amt) || quote(FileDate) || "
+                      "quote(UpdDate) || quote(SlipNo) FROM M_SLIP"),
+              "'2024-03-05 00:00:00''1.5''-3'NULL'2024/03/05'-7.25'2024-03-05 10:11:12'"
+              "'2024-03-06 00:00:00''1000.0'");
     EXPECT_EQ(rows("M_CHECK"), "0");
     EXPECT_TRUE(host_.boxes.empty());
 
