@@ -27,6 +27,12 @@ bool SaveRST2CSV(Recordset& rs, const Variant& file, bool append = false, bool k
 bool DumpTable(Connection& conn, const Variant& table, const Variant& file,
                double* elapsed = nullptr);
 
+// Whether a value of a table text file is one SQL literal: quoted text with its inner quotes
+// doubled, or a bare word of letters, digits, ".", "+", "-" (no "--").
+bool isSqlLiteral(const std::string& value);
+// Whether a name may stand in a statement as a table or column name.
+bool isColumnName(const std::string& name);
+
 // Inserts each value line of a file in the form SaveRST2CSV writes into the table, on gConn:
 // the header names the columns (quote marks around a name are taken off), an empty value is
 // NULL, #date# is taken as 'date'. Every value must be one SQL literal (quoted text, a date in

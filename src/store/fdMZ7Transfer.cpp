@@ -28,6 +28,7 @@ namespace {
 
 constexpr int32_t kBadSection = 5;
 constexpr int32_t kDayLoaded = 3604;
+constexpr int32_t kBadValue = 13;
 
 struct BackupSection {
     const char* tag;
@@ -159,7 +160,7 @@ class Reload {
   public:
     Reload(Connection& conn, const ReloadOptions& options) : conn_(conn), options_(options) {
         const std::string provider = conn.Provider();
-        if (provider.starts_with("MSDAORA")) provider_ = Variant(provider);
+        if (provider.starts_with("MSDAORA")) provider_ = Variant("MSDAORA");
     }
     ~Reload() {
         if (open_) ignoreErrors([&] { conn_.RollbackTrans(); });
@@ -208,8 +209,12 @@ class Reload {
     void begin(const std::string& table, const std::vector<std::string>& header) {
         commit();
         table_ = table;
+        if (!isColumnName(table)) raise(kBadValue, "Not a table name: " + table);
         std::vector<std::string> names;
-        for (const std::string& name : header) names.push_back(StripQuotes(name).text());
+        for (const std::string& name : header) {
+            names.push_back(StripQuotes(name).text());
+            if (!isColumnName(names.back())) raise(kBadValue, "Not a column name: " + name);
+        }
         columns_ = joined(names);
         dateColumn_ = dayColumnOf(names);
         conn_.BeginTrans();
@@ -238,8 +243,9 @@ class Reload {
     void insert(const std::vector<std::string>& values) {
         if (!open_) raise(kBadSection, "A value line before the first section");
         if (rows_++ == 0) checkDay(values);
-        std::vector<std::string> sqlValues{values[0]};
+        std::vector<std::string> sqlValues{literal(values[0])};
         for (size_t i = 1; i < values.size(); ++i) sqlValues.push_back(sqlValue(values[i]));
+
         gSQL = "INSERT INTO " + table_ + " ( " + columns_ + " ) " + " Values ( " +
                joined(sqlValues) + " ) ";
         conn_.Execute(gSQL);
@@ -247,8 +253,15 @@ class Reload {
 
     std::string sqlValue(const std::string& value) const {
         if (value.empty()) return "NULL";
-        if (isQuoted(value) || isNumber(value) || !IsDate(Variant(value))) return value;
-        return QuotDate(Variant(value), provider_);
+        if (!isQuoted(value) && !isNumber(value) && IsDate(Variant(value)))
+            return QuotDate(Variant(value), provider_);
+        return literal(value);
+    }
+
+    // Values come from another machine: only literals reach the SQL.
+    static const std::string& literal(const std::string& value) {
+        if (!isSqlLiteral(value)) raise(kBadValue, "Not an SQL literal: " + value);
+        return value;
     }
 
     // A store day the table holds already is refused or first removed, as the options say.

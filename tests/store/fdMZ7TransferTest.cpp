@@ -223,6 +223,23 @@ TEST_F(TransferTest, AFailingSectionIsRolledBackAndTheOnesBeforeItStay) {
         << report;
 }
 
+TEST_F(TransferTest, OnlyNamesAndLiteralsReachTheStatements) {
+    const auto file = temp_ / "evil.csv";
+    const char* sections[] = {
+        "TABLECSV_M_SLIP\r\nStoreID,SlipNo\r\n'001',(SELECT 'x')\r\n",
+        "TABLECSV_M_SLIP\r\nStoreID,SlipNo\r\n'001',1 --\r\n",
+        "TABLECSV_M_SLIP\r\nStoreID,SlipNo) SELECT 1,2 --\r\n'001','S1'\r\n",
+        "TABLECSV_M_SLIP; DROP TABLE M_CHECK\r\nStoreID\r\n'001'\r\n",
+    };
+    for (const char* text : sections) {
+        writeFile(file, text);
+        EXPECT_FALSE(reload(file)) << text;
+    }
+    EXPECT_EQ(rows("M_SLIP"), "0");
+    EXPECT_EQ(rows("M_CHECK"), "0");
+    EXPECT_EQ(host_.boxes.size(), std::size(sections));
+}
+
 TEST_F(TransferTest, AValueLineBeforeAnySectionEndsTheRun) {
     const auto file = temp_ / "headless.csv";
     writeFile(file,
