@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include "checks/StoreChecks.h"
 #include "cli/QueriesCommand.h"
 #include "cli/SqlCommand.h"
+#include "cli/TransferCommands.h"
 #include "data/Globals.h"
 #include "forms/GridReport.h"
 #include "grid/FlexGrid.h"
@@ -48,6 +50,17 @@ Commands:
         it) or on any connection string. Rows go out TAB-separated under a line of field
         names, each value in its default text form (Null as empty); any other statement
         reports "N records affected" on standard error.
+  backup --db PATH --day DATE --file FILE
+        Appends the closed business day of the store to the backup FILE: per transaction
+        table with rows for the day a line TABLECSV_<table>, its column names and its rows.
+        Nothing is written when the day has no day close (exit code 1).
+  reload (--db PATH | --connect STRING) --file FILE [--replace]
+        Loads a backup FILE into the central database, one transaction per table section; a
+        failing section is rolled back, those before it stay. A store day the database holds
+        already is refused unless --replace, which first removes it. Progress on stderr.
+  clear --db PATH --day DATE [--yes]
+        Deletes the business day from the store's eight transaction tables, all or nothing.
+        Asks on standard input first unless --yes.
   demo PATH [--start YYYY/MM/DD] [--days N] [--stores N] [--orders N] [--seed N] [--force]
         Builds a demo store database at PATH.
   --help
@@ -184,6 +197,10 @@ int sql(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return runSqlCommand(args, out, err, openOrReport);
 }
 
+int transfer(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return runTransferCommand(args, out, err, std::cin, openOrReport);
+}
+
 int demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     return runDemoCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
 }
@@ -193,8 +210,9 @@ int demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     using Command = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
     static const std::map<std::string, Command> kCommands = {
-        {"setmeal", setMeal}, {"gift", gift}, {"order", order},
-        {"demo", demo},       {"sql", sql},   {"queries", runQueriesCommand}};
+        {"setmeal", setMeal}, {"gift", gift},       {"order", order},
+        {"demo", demo},       {"sql", sql},         {"queries", runQueriesCommand},
+        {"backup", transfer}, {"reload", transfer}, {"clear", transfer}};
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         (args.empty() ? err : out) << kHelp;
         return args.empty() ? 2 : 0;

@@ -94,8 +94,9 @@ Kind kindOf(int type) {
 }
 
 // One value of an export line as the SQL literal it is written as.
-std::string literal(const Field& field) {
+std::string literal(const Field& field, bool keepNulls) {
     const Variant value = field.Value();
+    if (keepNulls && value.isNull()) return "NULL";
     const std::string text = value.text();
     switch (kindOf(field.Type())) {
         case Kind::Text:
@@ -125,27 +126,10 @@ std::string dumpText(const Field& field) {
     return value.text();
 }
 
-// A value of an import line is one literal: quoted text whose inner quotes are doubled, a date
-// between "#" (already turned into quotes), or a bare word of letters, digits, "." "+" "-".
-bool isLiteral(const std::string& value) {
-    if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
-        return Replace(value.substr(1, value.size() - 2), "''", "").find('\'') == std::string::npos;
-    if (value.empty() || value.find("--") != std::string::npos) return false;
-    return std::all_of(value.begin(), value.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '.' || c == '+' || c == '-';
-    });
-}
-
-bool isColumnName(const std::string& name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '_' || c >= 0x80;
-    });
-}
-
 std::string importValue(const std::string& value) {
     if (value.empty()) return "NULL";
     const std::string sqlValue = value.front() == '#' ? Replace(value, "#", "'") : value;
-    if (!isLiteral(sqlValue)) raise(kBadValue, "Not an SQL literal: " + value);
+    if (!isSqlLiteral(sqlValue)) raise(kBadValue, "Not an SQL literal: " + value);
     return sqlValue;
 }
 
@@ -160,7 +144,24 @@ std::string columnList(const std::vector<std::string>& header) {
 
 }  // namespace
 
-bool SaveRST2CSV(Recordset& rs, const Variant& file, bool append) {
+// A value of an import line is one literal: quoted text whose inner quotes are doubled, a date
+// between "#" (already turned into quotes), or a bare word of letters, digits, "." "+" "-".
+bool isSqlLiteral(const std::string& value) {
+    if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+        return Replace(value.substr(1, value.size() - 2), "''", "").find('\'') == std::string::npos;
+    if (value.empty() || value.find("--") != std::string::npos) return false;
+    return std::all_of(value.begin(), value.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '+' || c == '-';
+    });
+}
+
+bool isColumnName(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '_' || c >= 0x80;
+    });
+}
+
+bool SaveRST2CSV(Recordset& rs, const Variant& file, bool append, bool keepNulls) {
     return guarded<bool>("SaveRST2CSV", false, [&] {
         if (rs.Eof()) return false;
         TextOut out(file, append);
@@ -171,7 +172,8 @@ bool SaveRST2CSV(Recordset& rs, const Variant& file, bool append) {
         out.line(joined(names, ","));
         for (; !rs.Eof(); rs.MoveNext()) {
             std::vector<std::string> values;
-            for (int i = first; i < fields.Count(); ++i) values.push_back(literal(fields[i]));
+            for (int i = first; i < fields.Count(); ++i)
+                values.push_back(literal(fields[i], keepNulls));
             out.line(joined(values, ","));
         }
         return true;

@@ -18,13 +18,20 @@ namespace tv {
 // numbers (Null 0), anything else as its text. A first column "RNo" is left out. Text holding
 // commas or line breaks is written as it is inside its quotes; QuotedLines reads it back whole.
 // An empty recordset gives false and leaves the file alone. The recordset ends at its end.
-bool SaveRST2CSV(Recordset& rs, const Variant& file, bool append = false);
+// keepNulls writes every Null as NULL, so that a reload gives back Null and not '' or 0.
+bool SaveRST2CSV(Recordset& rs, const Variant& file, bool append = false, bool keepNulls = false);
 
 // Every row of the table as one line of tab-separated values in their text form (date-time
 // stamps as yyyy/mm/dd HH:mm:ss, Null as nothing), no header, no quoting. elapsed, when given,
 // receives the time taken in days.
 bool DumpTable(Connection& conn, const Variant& table, const Variant& file,
                double* elapsed = nullptr);
+
+// Whether a value of a table text file is one SQL literal: quoted text with its inner quotes
+// doubled, or a bare word of letters, digits, ".", "+", "-" (no "--").
+bool isSqlLiteral(const std::string& value);
+// Whether a name may stand in a statement as a table or column name.
+bool isColumnName(const std::string& name);
 
 // Inserts each value line of a file in the form SaveRST2CSV writes into the table, on gConn:
 // the header names the columns (quote marks around a name are taken off), an empty value is

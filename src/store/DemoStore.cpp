@@ -16,6 +16,7 @@
 #include "runtime/Variant.h"
 #include "runtime/VbError.h"
 #include "store/DemoMenu.h"
+#include "tools/CentralSchemaSql.h"
 #include "tools/StoreSchemaSql.h"
 #include "util/PathMap.h"
 
@@ -813,9 +814,9 @@ class DemoBuilder {
 };
 
 // One transaction: one sync of the file instead of one per table.
-void createSchema(const Database& db) {
+void createSchema(const Database& db, const char* schema = kStoreSchemaSql) {
     db.exec("BEGIN");
-    db.exec(kStoreSchemaSql);
+    db.exec(schema);
     db.exec("COMMIT");
 }
 
@@ -924,6 +925,11 @@ std::string_view storeSchemaSql() {
 void createStoreDatabase(const fs::path& path) {
     refuseExisting(path);
     createSchema(Database(path));
+}
+
+void createCentralDatabase(const fs::path& path) {
+    refuseExisting(path);
+    createSchema(Database(path), kCentralSchemaSql);
 }
 
 DemoSummary buildDemoStore(const fs::path& path, const DemoOptions& options) {

@@ -22,6 +22,10 @@ std::string_view storeSchemaSql();
 // exists.
 void createStoreDatabase(const std::filesystem::path& path);
 
+// Creates an empty central database of a chain (tools/central-schema.sql). Raises error 58
+// when the file exists.
+void createCentralDatabase(const std::filesystem::path& path);
+
 struct DemoOptions {
     VbDate start;   // the first business day
     int days = 30;  // the last one is the open day, running: parties seated before 14:00

@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include <cstdint>
+#include <functional>
+
+#include "data/Ado.h"
 #include "runtime/Variant.h"
 
 namespace tv {
@@ -34,5 +38,34 @@ bool getMainPayType(std::string& card, std::string& charge, std::string& voucher
 bool FieldCheck(const Variant& table, const Variant& field);
 // Tells in a box where PATH stands in the process environment and how long it is.
 void ShowPathEntry();
+
+// Appends the day's rows of the eight transaction tables to a backup file, one section each
+// (tag line "TABLECSV_<table>", header, value lines), tables without rows left out. False when
+// the day has no M_CHECK row (the file is then untouched) or a query failed.
+bool DailTXNbackup(const Variant& opDate, const Variant& fileName);
+
+// What a reload does with a store day the database holds already.
+enum class DayLoad {
+    Append,   // insert the rows again
+    Refuse,   // the section fails, naming the store and day
+    Replace,  // remove the store's day from the table first, in the section's transaction
+};
+
+struct ReloadOptions {
+    DayLoad dayLoad = DayLoad::Append;
+    // Called after each section is committed: table and rows inserted.
+    std::function<void(const std::string& table, int64_t rows)> progress;
+};
+
+// Inserts the sections of a backup file on conn, one transaction per section. Tag lines
+// "TABLECSV:" and "TABLECSV_" both start a section. A failing section is rolled back and
+// reported; the sections before it stay. True when the whole file went in.
+bool LoadCSVtables(const Variant& fileName, Connection& conn,
+                   const ReloadOptions& options = ReloadOptions());
+
+// Deletes the business day from the eight transaction tables in one transaction on gConn.
+// False, silently, when the argument is no date; false after a report when a delete fails, and
+// then nothing is deleted.
+bool ClearTxnData(const Variant& opDate);
 
 }  // namespace tv
