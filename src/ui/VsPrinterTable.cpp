@@ -30,6 +30,13 @@ CellPlace placeOf(FlexAlignment alignment) {
     return {(alignment / 3) / 2.0, (alignment % 3) / 2.0};
 }
 
+// Builds the operation in place in the page: moving a whole operation variant trips GCC 12's
+// false "may be used uninitialized" warning on QString.
+template <class Op>
+void put(print::Page& page, Op op) {
+    page.ops.emplace_back(std::in_place_type<Op>, std::move(op));
+}
+
 struct Column {
     int index;  // in the grid
     double left;
@@ -80,15 +87,13 @@ class TableCopy {
     void draw(print::Page& page, double top, int first, int end) const {
         const QFontMetricsF metrics(font_);
         double y = top;
-        page.ops.emplace_back(std::in_place_type<print::LineOp>,
-                              QLineF(columns_.front().left, y, right_, y));
+        put(page, print::LineOp{QLineF(columns_.front().left, y, right_, y)});
         for (int row = 0; row < titleRows_; ++row) y = drawRow(page, metrics, row, y);
         for (int row = first; row < end; ++row) y = drawRow(page, metrics, row, y);
         if (y <= top) return;
         for (const Column& column : columns_)
-            page.ops.emplace_back(std::in_place_type<print::LineOp>,
-                                  QLineF(column.left, top, column.left, y));
-        page.ops.emplace_back(std::in_place_type<print::LineOp>, QLineF(right_, top, right_, y));
+            put(page, print::LineOp{QLineF(column.left, top, column.left, y)});
+        put(page, print::LineOp{QLineF(right_, top, right_, y)});
     }
 
   private:
@@ -99,13 +104,11 @@ class TableCopy {
         for (size_t c = 0; c < columns_.size(); ++c) {
             const Column& column = columns_[c];
             if (titleRow || column.fixed)
-                page.ops.emplace_back(std::in_place_type<print::FillOp>,
-                                      QRectF(column.left, y, column.width, height), kFixedBack);
+                put(page, print::FillOp{QRectF(column.left, y, column.width, height), kFixedBack});
             drawCell(page, metrics, row, c, y, height);
         }
         y += height;
-        page.ops.emplace_back(std::in_place_type<print::LineOp>,
-                              QLineF(columns_.front().left, y, right_, y));
+        put(page, print::LineOp{QLineF(columns_.front().left, y, right_, y)});
         return y;
     }
 
@@ -127,8 +130,7 @@ class TableCopy {
         const double x = column.left + kCellPadX + (room - width) * place.horizontal;
         const double top =
             y + kCellPadY + (height - 2 * kCellPadY - metrics.lineSpacing()) * place.vertical;
-        page.ops.emplace_back(std::in_place_type<print::TextOp>, QPointF(x, top + metrics.ascent()),
-                              std::move(text), fontIndex_);
+        put(page, print::TextOp{QPointF(x, top + metrics.ascent()), std::move(text), fontIndex_});
     }
 
     const std::vector<Column> columns_;
