@@ -3,6 +3,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "runtime/VbError.h"
+
 namespace tv {
 namespace {
 
@@ -74,6 +76,8 @@ bool VbDate::inRange(double serial) {
 }
 
 VbDate::Parts VbDate::parts() const {
+    // A serial outside the years 100–9999 is no date; VB refuses it with Overflow.
+    if (!inRange(serial_)) raise(err::kOverflow);
     double whole = std::trunc(serial_);
     int64_t seconds = std::llround(std::fabs(serial_ - whole) * 86400.0);
     int64_t days = static_cast<int64_t>(whole);

@@ -42,7 +42,8 @@ void fromText(std::string_view text, std::string_view pattern) {
 
 void fromNumber(double number, std::string_view pattern) {
     if (!std::isfinite(number)) return;
-    (void)FormatNumber(number, pattern);
+    // A number beyond what the patterns can show is refused with Overflow.
+    fuzz::allowingVbErrors([&] { (void)FormatNumber(number, pattern); });
     // A serial outside the date range is no date: the routines refuse it with a run-time error.
     fuzz::allowingVbErrors([&] { (void)FormatDate(VbDate(number), pattern); });
     fuzz::allowingVbErrors([&] { (void)generalDate(VbDate(number)); });

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "runtime/DateSql.h"
 #include "runtime/Format.h"
 #include "runtime/Regional.h"
 #include "runtime/VbDate.h"
+#include "runtime/VbError.h"
 #include "support/TestSupport.h"
 
 namespace tv {
@@ -22,6 +24,25 @@ TEST_F(VbDateTest, SerialCountsDaysFrom1899_12_30) {
     EXPECT_EQ(d.hour(), 18);
     EXPECT_EQ(VbDate(-1.5).day(), 29);
     EXPECT_EQ(VbDate(-1.5).hour(), 12);
+}
+
+// A date value outside the years 100–9999 is no date: asking its parts is Overflow, and the
+// routines that turn dates into texts report it instead of printing garbage (found by fuzzing).
+TEST_F(VbDateTest, ADateOutsideTheRunTimesYearsHasNoParts) {
+    for (const double serial : {-1.79769e308, -657435.5, 2958466.0, 1e20}) {
+        SCOPED_TRACE(serial);
+        try {
+            (void)VbDate(serial).year();
+            ADD_FAILURE() << "no error";
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.number(), 6);
+        }
+        host_.boxes.clear();
+        EXPECT_EQ(ROCDate6(Variant(VbDate(serial))), "");
+        EXPECT_EQ(host_.boxes.size(), 1u);
+    }
+    EXPECT_EQ(VbDate(-657434).year(), 100);
+    EXPECT_EQ(VbDate(2958465.9999).year(), 9999);
 }
 
 TEST_F(VbDateTest, CalendarArithmeticAtMonthAndYearEnds) {
