@@ -17,13 +17,7 @@ class QueriesCommandTest : public test::RuntimeTest {
         return runCli(args, out_, err_);
     }
     std::string fixture(const std::string& name) {
-        const auto source =
-            std::filesystem::path(TORVANE_SOURCE_DIR) / "tests/data/fixtures/mdb" / (name + ".gz");
-        const auto target = temp_ / name;
-        const std::string command =
-            "gzip -dc '" + source.string() + "' > '" + target.string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        return target.string();
+        return test::unpackMdbFixture(name, temp_.path()).string();
     }
 
     std::ostringstream out_, err_;

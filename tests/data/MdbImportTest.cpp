@@ -132,7 +132,7 @@ TEST_F(MdbImport, Jet3TextIsReadInCodePage950UnlessMdbJet3CharsetNamesAnother) {
     const auto file = unpack("ucanaccess_charsetGBK.mdb");
     const std::string stored = "GBK\xB1\xE0\xC2\xEB";
     {
-        ScopedEnv unset("MDB_JET3_CHARSET", nullptr);
+        ScopedEnv unset("MDB_JET3_CHARSET", std::nullopt);
         Recordset rs = open(file).Execute("SELECT ID, field1 FROM table1");
         EXPECT_EQ(rs("ID").Value(), Variant(int64_t{2}));
         EXPECT_EQ(rs("field1").Value().text(), fromCp950(stored));

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -28,6 +29,16 @@ std::string readFile(const std::filesystem::path& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+std::filesystem::path unpackMdbFixture(const std::string& name,
+                                       const std::filesystem::path& folder) {
+    const auto source =
+        std::filesystem::path(TORVANE_SOURCE_DIR) / "tests/data/fixtures/mdb" / (name + ".gz");
+    const auto target = folder / name;
+    const std::string command = "gzip -dc '" + source.string() + "' > '" + target.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return target;
 }
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {

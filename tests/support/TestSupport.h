@@ -26,6 +26,9 @@ class TempDir {
 };
 
 std::string readFile(const std::filesystem::path& path);
+// A public Access fixture of tests/data/fixtures/mdb, unpacked into the folder.
+std::filesystem::path unpackMdbFixture(const std::string& name,
+                                       const std::filesystem::path& folder);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
 // Installs a scripted host, fixes "now" at 2024-03-05 14:30:15, resets the module-level values
