@@ -6,11 +6,13 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "data/AdoState.h"
 #include "data/Driver.h"
@@ -48,6 +50,13 @@ namespace tv::driver {
 namespace {
 
 constexpr const char* kSource = "Microsoft OLE DB Provider for ODBC Drivers";
+constexpr const char* kReturnValue = "@RETURN_VALUE";
+
+// ADO names a procedure's parameters with the server's "@" in front, which not every server
+// (PostgreSQL) reports.
+std::string parameterName(const std::string& reported) {
+    return reported.empty() || reported.front() == '@' ? reported : "@" + reported;
+}
 
 // ---- errors ----
 
@@ -57,9 +66,10 @@ struct StateRule {
 };
 
 constexpr StateRule kStateRules[] = {
-    {"42S02", ado::err::kNoTable},          {"42", ado::err::kSyntax},
-    {"07002", ado::err::kParamNotOptional}, {"22012", ado::err::kFail},
-    {"22", ado::err::kTypeMismatch},        {"HYT0", ado::err::kTimeout},
+    {"42S02", ado::err::kNoTable}, {"42P01", ado::err::kNoTable},
+    {"42", ado::err::kSyntax},     {"07002", ado::err::kParamNotOptional},
+    {"22012", ado::err::kFail},    {"22", ado::err::kTypeMismatch},
+    {"HYT0", ado::err::kTimeout},
 };
 
 int32_t numberForState(std::string_view state) {
@@ -624,9 +634,7 @@ class OdbcSession : public Session {
         return result(std::move(stmt), recordsAffected);
     }
 
-    std::unique_ptr<EditCursor> openEditable(const std::string&) override {
-        raiseAdo(ado::err::kFeatureNotAvailable, "ADODB.Recordset");
-    }
+    std::unique_ptr<EditCursor> openEditable(const std::string& sql) override;
 
     std::vector<Parameter> describeProcedure(const std::string& name) override {
         Stmt stmt = statement(commandTimeout_);
@@ -656,23 +664,37 @@ class OdbcSession : public Session {
             const int adoType = typeRule(static_cast<SQLSMALLINT>(row.at(5).toLong())).adoType;
             const int64_t size = row.at(7).isNull() ? 0 : row.at(7).toLong();
             Parameter parameter;
-            parameter.Name = row.at(3).text();
+            parameter.Name = parameterName(row.at(3).text());
             parameter.Type = adoType;
             parameter.Direction = direction->second;
             parameter.Size = size;
             parameters.push_back(std::move(parameter));
+        }
+        // Callers count the procedure's own parameters from position 1, after the return
+        // value; a server that reports none (PostgreSQL) still gets the place held.
+        const bool returns =
+            !parameters.empty() && parameters.front().Direction == ado::adParamReturnValue;
+        if (!parameters.empty() && !returns) {
+            Parameter placeholder;
+            placeholder.Name = kReturnValue;
+            placeholder.Type = ado::adInteger;
+            placeholder.Direction = ado::adParamReturnValue;
+            parameters.insert(parameters.begin(), std::move(placeholder));
+            noReturnValue_.insert(lowerAscii(name));
         }
         return parameters;
     }
 
     CallResult callProcedure(const std::string& name, std::vector<Parameter>& params,
                              int timeoutSeconds) override {
-        const bool returns = !params.empty() && params.front().Direction == ado::adParamReturnValue;
+        const bool first = !params.empty() && params.front().Direction == ado::adParamReturnValue;
+        // The place held for a return value the procedure does not have is left out of the call.
+        const size_t skip = first && noReturnValue_.count(lowerAscii(name)) ? 1 : 0;
+        const bool returns = first && !skip;
         std::string marks;
-        for (size_t i = returns ? 1 : 0; i < params.size(); ++i)
-            marks += marks.empty() ? "?" : ", ?";
+        for (size_t i = first ? 1 : 0; i < params.size(); ++i) marks += marks.empty() ? "?" : ", ?";
         std::string call = std::string("{") + (returns ? "? = " : "") + "call " + name +
-                           (params.size() > (returns ? 1u : 0u) ? "(" + marks + ")" : "") + "}";
+                           (params.size() > (first ? 1u : 0u) ? "(" + marks + ")" : "") + "}";
 
         static const std::map<ado::ParameterDirection, SQLSMALLINT> kIo{
             {ado::adParamInput, SQL_PARAM_INPUT},
@@ -682,7 +704,8 @@ class OdbcSession : public Session {
             {ado::adParamReturnValue, SQL_PARAM_OUTPUT}};
         std::vector<BoundParameter> bound;
         std::vector<SQLSMALLINT> io;
-        for (const auto& p : params) {
+        for (size_t i = skip; i < params.size(); ++i) {
+            const Parameter& p = params[i];
             const SQLSMALLINT direction = kIo.at(p.Direction);
             bound.push_back(direction == SQL_PARAM_OUTPUT ? BoundParameter{} : boundValue(p.Value));
             if (direction != SQL_PARAM_INPUT) makeRoom(bound.back(), p);
@@ -713,8 +736,8 @@ class OdbcSession : public Session {
             more = SQLMoreResults(handle);
             check(more, SQL_HANDLE_STMT, handle);
         }
-        for (size_t i = 0; i < params.size(); ++i) {
-            if (io[i] != SQL_PARAM_INPUT) params[i].Value = readBack(bound[i]);
+        for (size_t i = 0; i < bound.size(); ++i) {
+            if (io[i] != SQL_PARAM_INPUT) params[i + skip].Value = readBack(bound[i]);
         }
         return out;
     }
@@ -729,6 +752,8 @@ class OdbcSession : public Session {
     }
 
     void setCommandTimeout(int seconds) override { commandTimeout_ = seconds; }
+
+    bool inTransaction() const { return !autocommit_; }
 
   private:
     // Takes the unread rows of an open result into memory, so that the connection is free.
@@ -768,6 +793,7 @@ class OdbcSession : public Session {
                                     on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
                                 0),
               SQL_HANDLE_DBC, dbc_);
+        autocommit_ = on;
     }
 
     void endTransaction(SQLSMALLINT completion) {
@@ -778,10 +804,206 @@ class OdbcSession : public Session {
 
     SQLHDBC dbc_ = SQL_NULL_HDBC;
     OdbcCursor* live_ = nullptr;
+    std::set<std::string> noReturnValue_;  // procedures described without a return value
+    bool autocommit_ = true;
     std::string dbmsName_;
     std::string dbmsVersion_;
     int commandTimeout_ = 30;
 };
+
+// ---- updatable one-table result (PostgreSQL) ----
+
+// The rows of a one-table SELECT with their row keys (the primary key, else the row's place
+// `ctid`). The lock is the server's row lock, taken without waiting when the row is read again
+// for the edit (FOR UPDATE NOWAIT); a second writer gets an error at once, never a stale row.
+class OdbcEditCursor : public EditCursor {
+  public:
+    OdbcEditCursor(OdbcSession& session, const std::string& sql);
+    const std::vector<Column>& columns() const override { return columns_; }
+    const std::vector<Row>& rows() const override { return rows_; }
+    void lock() override;
+    Row reread(size_t rowIndex) override;
+    size_t write(std::optional<size_t> rowIndex, const std::map<int, Variant>& values) override;
+    void commit() override;
+    void rollback() override;
+
+  private:
+    std::optional<Row> readByKey(const Row& key, const char* lockClause);
+    std::vector<std::string> primaryKey();
+    void split(const Row& full, Row& key, Row& row) const;
+    std::string keyMatch() const;
+
+    OdbcSession& session_;
+    std::string table_;
+    std::vector<std::string> keyColumns_;  // SQL for each key, in the statement's first columns
+    std::string select_;
+    std::vector<Column> columns_;
+    std::vector<Row> rows_;
+    std::vector<Row> keys_;
+    bool ownTransaction_ = false;
+};
+
+std::unique_ptr<EditCursor> OdbcSession::openEditable(const std::string& sql) {
+    if (!equalsNoCase(dbmsName_, "PostgreSQL"))
+        raiseAdo(ado::err::kFeatureNotAvailable, "ADODB.Recordset");
+    return std::make_unique<OdbcEditCursor>(*this, sql);
+}
+
+[[noreturn]] void refuseUpdates() {
+    fail(ado::err::kFail, "Operation must use an updateable query.", kSource, "HY000");
+}
+
+// The first word after the statement's first FROM: the table the rows come from.
+std::string tableOf(const std::string& sql) {
+    const std::string lower = lowerAscii(sql);
+    for (size_t at = lower.find("from"); at != std::string::npos; at = lower.find("from", at + 4)) {
+        const bool word = (at == 0 || std::isspace(static_cast<unsigned char>(lower[at - 1]))) &&
+                          at + 4 < lower.size() &&
+                          std::isspace(static_cast<unsigned char>(lower[at + 4]));
+        if (!word) continue;
+        const size_t begin = lower.find_first_not_of(" \t\r\n", at + 4);
+        if (begin == std::string::npos) break;
+        const size_t end = lower.find_first_of(" \t\r\n;(", begin);
+        return sql.substr(begin, end == std::string::npos ? end : end - begin);
+    }
+    return {};
+}
+
+OdbcEditCursor::OdbcEditCursor(OdbcSession& session, const std::string& sql) : session_(session) {
+    const size_t start = sql.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || !equalsNoCase(sql.substr(start, 6), "select"))
+        refuseUpdates();
+    table_ = tableOf(sql);
+    if (table_.empty()) refuseUpdates();
+    keyColumns_ = primaryKey();
+    if (keyColumns_.empty()) keyColumns_.push_back("ctid::text");
+    select_ = "SELECT ";
+    for (size_t i = 0; i < keyColumns_.size(); ++i)
+        select_ += keyColumns_[i] + " AS tv_key" + std::to_string(i) + ", ";
+    select_ += sql.substr(start + 6);
+
+    int64_t affected = -1;
+    auto cursor = session_.execute(select_, {}, &affected, 0);
+    if (!cursor) refuseUpdates();
+    const auto& all = cursor->columns();
+    columns_.assign(all.begin() + static_cast<std::ptrdiff_t>(keyColumns_.size()), all.end());
+    for (Row full; cursor->next(full);) {
+        Row key, row;
+        split(full, key, row);
+        keys_.push_back(std::move(key));
+        rows_.push_back(std::move(row));
+    }
+}
+
+std::vector<std::string> OdbcEditCursor::primaryKey() {
+    std::string schema, table = table_;
+    if (const size_t dot = table.rfind('.'); dot != std::string::npos) {
+        schema = lowerAscii(table.substr(0, dot));
+        table = table.substr(dot + 1);
+    }
+    table = lowerAscii(table);  // the server keeps unquoted names in lower case
+    int64_t affected = -1;
+    auto cursor = session_.execute(
+        "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND "
+        "a.attnum = ANY(i.indkey) WHERE i.indisprimary AND i.indrelid = to_regclass(?) "
+        "ORDER BY array_position(i.indkey, a.attnum)",
+        {Variant(schema.empty() ? table : schema + "." + table)}, &affected, 0);
+    std::vector<std::string> names;
+    for (Row row; cursor && cursor->next(row);) names.push_back("\"" + row.at(0).text() + "\"");
+    return names;
+}
+
+void OdbcEditCursor::split(const Row& full, Row& key, Row& row) const {
+    const auto keys = static_cast<std::ptrdiff_t>(keyColumns_.size());
+    key.assign(full.begin(), full.begin() + keys);
+    row.assign(full.begin() + keys, full.end());
+}
+
+std::string OdbcEditCursor::keyMatch() const {
+    std::string match;
+    for (size_t i = 0; i < keyColumns_.size(); ++i)
+        match += (i ? " AND tv_key" : " WHERE tv_key") + std::to_string(i) + " = ?";
+    return match;
+}
+
+std::optional<Row> OdbcEditCursor::readByKey(const Row& key, const char* lockClause) {
+    int64_t affected = -1;
+    auto cursor = session_.execute(
+        "SELECT * FROM (" + select_ + ") AS tv_rows" + keyMatch() + lockClause, key, &affected, 0);
+    Row full;
+    if (!cursor || !cursor->next(full)) return std::nullopt;
+    Row ignored, row;
+    split(full, ignored, row);
+    return row;
+}
+
+void OdbcEditCursor::lock() {
+    if (session_.inTransaction()) return;  // inside the caller's transaction
+    session_.begin();
+    ownTransaction_ = true;
+}
+
+Row OdbcEditCursor::reread(size_t rowIndex) {
+    auto row = readByKey(keys_.at(rowIndex), " FOR UPDATE NOWAIT");
+    if (!row)
+        fail(ado::err::kFail, "The record has been deleted by another user.", kSource, "HY000");
+    rows_[rowIndex] = *row;
+    return *row;
+}
+
+size_t OdbcEditCursor::write(std::optional<size_t> rowIndex, const std::map<int, Variant>& values) {
+    std::string names, marks, sets, keys;
+    std::vector<Variant> params;
+    for (const auto& [index, value] : values) {
+        const std::string name =
+            "\"" + lowerAscii(columns_.at(static_cast<size_t>(index)).name) + "\"";
+        names += (names.empty() ? "" : ", ") + name;
+        marks += marks.empty() ? "?" : ", ?";
+        sets += (sets.empty() ? "" : ", ") + name + " = ?";
+        params.push_back(value);
+    }
+    for (const auto& key : keyColumns_) keys += (keys.empty() ? "" : ", ") + key;
+    if (rowIndex && values.empty()) return *rowIndex;
+    std::string sql;
+    if (!rowIndex) {
+        sql = "INSERT INTO " + table_ +
+              (values.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + marks + ")") +
+              " RETURNING " + keys;
+    } else {
+        std::string where;
+        for (size_t i = 0; i < keyColumns_.size(); ++i) {
+            where += (i ? " AND " : " WHERE ") + keyColumns_[i] + " = ?";
+            params.push_back(keys_.at(*rowIndex)[i]);
+        }
+        sql = "UPDATE " + table_ + " SET " + sets + where + " RETURNING " + keys;
+    }
+    int64_t affected = -1;
+    auto cursor = session_.execute(sql, params, &affected, 0);
+    Row key;
+    if (!cursor || !cursor->next(key))
+        fail(ado::err::kFail, "The record has been deleted by another user.", kSource, "HY000");
+    const size_t index = rowIndex ? *rowIndex : rows_.size();
+    if (!rowIndex) {
+        keys_.emplace_back();
+        rows_.emplace_back(columns_.size(), Variant::Null());
+    }
+    for (const auto& [column, value] : values) rows_[index][static_cast<size_t>(column)] = value;
+    keys_[index] = key;  // an update moves the row's place
+    if (auto fresh = readByKey(key, "")) rows_[index] = *fresh;
+    return index;
+}
+
+void OdbcEditCursor::commit() {
+    if (!ownTransaction_) return;
+    ownTransaction_ = false;
+    session_.commit();
+}
+
+void OdbcEditCursor::rollback() {
+    if (!ownTransaction_) return;
+    ownTransaction_ = false;
+    session_.rollback();
+}
 
 }  // namespace
 

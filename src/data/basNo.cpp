@@ -37,6 +37,24 @@ bool takeNumber(const Variant& code, const Variant& key, int64_t& number, std::s
     });
 }
 
+bool drawFromServer(const Variant& code, const Variant& key, std::string& formatted,
+                    int64_t* number) {
+    return guarded<bool>("getNoNext", false, [&] {
+        Command cmd;
+        cmd.ActiveConnection(gConn);
+        cmd.CommandText("getNoNext");
+        cmd.CommandType(ado::adCmdStoredProc);
+        cmd.CommandTimeout(5);
+        cmd.Parameters().Refresh();
+        cmd.Parameters()[1].Value = code;
+        cmd.Parameters()[2].Value = key;
+        cmd.Execute();
+        formatted = cmd.Parameters()["@pNoStr"].Value.text();
+        if (number) *number = cmd.Parameters()["@pNoNext"].Value.toLong();
+        return true;
+    });
+}
+
 }  // namespace
 
 std::string formatSeriesNo(const Variant& key, int64_t number) {
@@ -49,6 +67,14 @@ bool getNoMDB(const Variant& code, const Variant& key, int64_t& number) {
 
 bool getNoMDB(const Variant& code, const Variant& key, int64_t& number, std::string& formatted) {
     return takeNumber(code, key, number, &formatted);
+}
+
+bool getNoNext(const Variant& code, const Variant& key, std::string& formatted) {
+    return drawFromServer(code, key, formatted, nullptr);
+}
+
+bool getNoNext(const Variant& code, const Variant& key, std::string& formatted, int64_t& number) {
+    return drawFromServer(code, key, formatted, &number);
 }
 
 }  // namespace tv

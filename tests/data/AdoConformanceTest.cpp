@@ -7,6 +7,7 @@
 
 #include "data/Ado.h"
 #include "data/AdoTestSupport.h"
+#include "support/PgCluster.h"
 #include "support/TestSupport.h"
 
 namespace tv::test {
@@ -14,7 +15,8 @@ namespace {
 
 struct Backend {
     std::string name;
-    std::string (*connectionString)(const std::filesystem::path&);
+    // Makes the table `items` in a fresh database; the connection string that reaches it.
+    std::string (*prepare)(const std::filesystem::path& folder);
     std::map<std::string, int> types;  // Field.Type per column of `items`
 };
 
@@ -22,36 +24,67 @@ std::ostream& operator<<(std::ostream& out, const Backend& b) {
     return out << b.name;
 }
 
-const Backend kJet{"Jet",
-                   jetConnectionString,
-                   {{"id", ado::adInteger},
-                    {"name", ado::adVarWChar},
-                    {"qty", ado::adInteger},
-                    {"price", ado::adDouble},
-                    {"sold", ado::adDate},
-                    {"note", ado::adLongVarWChar}}};
+const char* const kItemRows =
+    "INSERT INTO items VALUES (1, '甜點', 2, 12.5, '2024-03-05 14:30:00', NULL);"
+    "INSERT INTO items VALUES (2, '007', NULL, NULL, NULL, 'x');"
+    "INSERT INTO items VALUES (3, 'Tea', 5, 0.25, '2024-03-06 00:00:00', '');";
 
-const Backend kOdbc{"Odbc",
-                    odbcConnectionString,
-                    {{"id", ado::adInteger},
-                     {"name", ado::adVarChar},
-                     {"qty", ado::adInteger},
-                     {"price", ado::adDouble},
-                     {"sold", ado::adDBTimeStamp},
-                     {"note", ado::adLongVarChar}}};
+std::filesystem::path sqliteItems(const std::filesystem::path& folder) {
+    const auto file = folder / "store.db";
+    sqliteExec(file,
+               std::string("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(30) COLLATE "
+                           "NOCASE, qty INTEGER, price DOUBLE, sold DATETIME, note MEMO);") +
+                   kItemRows);
+    return file;
+}
+
+std::string postgresItems() {
+    PgCluster::shared().psql(
+        std::string("DROP TABLE IF EXISTS items; CREATE TABLE items (id INTEGER PRIMARY KEY, "
+                    "name VARCHAR(30), qty INTEGER, price DOUBLE PRECISION, sold TIMESTAMP(0), "
+                    "note TEXT);") +
+        kItemRows);
+    return PgCluster::shared().connectionString();
+}
+
+const Backend kJet{
+    "Jet",
+    [](const std::filesystem::path& folder) { return jetConnectionString(sqliteItems(folder)); },
+    {{"id", ado::adInteger},
+     {"name", ado::adVarWChar},
+     {"qty", ado::adInteger},
+     {"price", ado::adDouble},
+     {"sold", ado::adDate},
+     {"note", ado::adLongVarWChar}}};
+
+const Backend kOdbc{
+    "Odbc",
+    [](const std::filesystem::path& folder) { return odbcConnectionString(sqliteItems(folder)); },
+    {{"id", ado::adInteger},
+     {"name", ado::adVarChar},
+     {"qty", ado::adInteger},
+     {"price", ado::adDouble},
+     {"sold", ado::adDBTimeStamp},
+     {"note", ado::adLongVarChar}}};
+
+const std::map<std::string, int> kPostgresTypes{
+    {"id", ado::adInteger},   {"name", ado::adVarWChar},    {"qty", ado::adInteger},
+    {"price", ado::adDouble}, {"sold", ado::adDBTimeStamp}, {"note", ado::adLongVarWChar}};
+
+const Backend kPostgres{"Postgres", [](const std::filesystem::path&) { return postgresItems(); },
+                        kPostgresTypes};
+
+// The same server named by a data source of an odbc.ini.
+const Backend kPostgresDsn{"PostgresDsn",
+                           [](const std::filesystem::path&) {
+                               postgresItems();
+                               return PgCluster::shared().dsnConnectionString();
+                           },
+                           kPostgresTypes};
 
 class AdoConformance : public ::testing::TestWithParam<Backend> {
   protected:
-    void SetUp() override {
-        file_ = temp_ / "store.db";
-        sqliteExec(file_,
-                   "CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(30) COLLATE NOCASE, "
-                   "qty INTEGER, price DOUBLE, sold DATETIME, note MEMO);"
-                   "INSERT INTO items VALUES (1, '甜點', 2, 12.5, '2024-03-05 14:30:00', NULL);"
-                   "INSERT INTO items VALUES (2, '007', NULL, NULL, NULL, 'x');"
-                   "INSERT INTO items VALUES (3, 'Tea', 5, 0.25, '2024-03-06 00:00:00', '');");
-        conn_.Open(GetParam().connectionString(file_));
-    }
+    void SetUp() override { conn_.Open(GetParam().prepare(temp_.path())); }
 
     int64_t count(const std::string& where) {
         return conn_.Execute("SELECT count(*) FROM items WHERE " + where)
@@ -61,7 +94,6 @@ class AdoConformance : public ::testing::TestWithParam<Backend> {
     }
 
     TempDir temp_;
-    std::filesystem::path file_;
     Connection conn_;
 };
 
@@ -220,7 +252,8 @@ TEST_P(AdoConformance, ClosedConnectionRefusesWorkAndClosesItsRecordsets) {
     EXPECT_EQ(count("1 = 1"), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, AdoConformance, ::testing::Values(kJet, kOdbc),
+INSTANTIATE_TEST_SUITE_P(Drivers, AdoConformance,
+                         ::testing::Values(kJet, kOdbc, kPostgres, kPostgresDsn),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

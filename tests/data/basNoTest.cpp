@@ -12,6 +12,7 @@
 #include "data/basADODB.h"
 #include "runtime/Globals.h"
 #include "store/DemoStore.h"
+#include "support/PgCluster.h"
 #include "support/TestSupport.h"
 
 namespace tv {
@@ -153,6 +154,129 @@ TEST_F(GetNoMdbTest, TwoProcessesDrawingAtOnceNeverShareANumber) {
     EXPECT_EQ(static_cast<int64_t>(taken.size()), drawn);
     EXPECT_EQ(scalar("SELECT NoNext FROM xxNO"), std::to_string(*taken.rbegin() + 1));
     EXPECT_EQ(*taken.rbegin(), drawn);
+    RecordProperty("refused", refused);
+}
+
+// The same series on the chain's database server.
+class ServerNumbersTest : public test::RuntimeTest {
+  protected:
+    ServerNumbersTest() {
+        if (!test::racerName().empty()) return;  // a child draws on its parent's database
+        EXPECT_TRUE(ConnectADB(test::PgCluster::shared().centralDatabase("numbers")));
+        SetDBType();
+    }
+    ~ServerNumbersTest() override { gConn = Connection(); }
+
+    static std::string psql(const std::string& sql) {
+        return test::PgCluster::shared().psql(sql, "numbers");
+    }
+
+    // Two processes draw at once through the given child test; every number each was given.
+    std::vector<std::string> race(const std::string& child) {
+        gConn = Connection();
+        test::ScopedEnv dir("TV_RACE_DIR", temp_.path().string());
+        EXPECT_EQ(test::raceTwoChildren("ServerNumbersTest.DISABLED_" + child, temp_ / "go"),
+                  (std::vector<int>{0, 0}));
+        std::vector<std::string> lines;
+        for (const char* name : {"A", "B"}) {
+            auto mine = test::resultLines(temp_ / (std::string("numbers-") + name));
+            EXPECT_EQ(mine.size(), size_t{kServerNumbersPerChild});
+            lines.insert(lines.end(), mine.begin(), mine.end());
+        }
+        return lines;
+    }
+
+    // In a child: draws the numbers with `draw`, one a line, "F" for a refusal.
+    template <class Draw>
+    void drawNumbers(Draw&& draw) {
+        const std::filesystem::path dir = std::getenv("TV_RACE_DIR");
+        std::ofstream out(dir / ("numbers-" + test::racerName()));
+        test::waitForGo(dir / "go");
+        for (int i = 0; i < kServerNumbersPerChild; ++i) {
+            int64_t number = 0;
+            out << (draw(number) ? std::to_string(number) : "F") << '\n';
+            host_.boxes.clear();
+        }
+    }
+
+    static constexpr int kServerNumbersPerChild = 10000;
+};
+
+TEST_F(ServerNumbersTest, TheServerHandsOutTheSeriesAndItsPrintableNumbers) {
+    struct Case {
+        const char* key;
+        int64_t number;
+        const char* text;
+    };
+    psql("INSERT INTO xxNO (NoCode, NoBy, NoNext) VALUES ('SO', 'X', 999)");
+    const Case cases[] = {
+        {"A", 1, "A-001"},    {"A", 2, "A-002"},     {"X", 999, "X-999"},
+        {"X", 1000, "X1000"}, {"O'K", 1, "O'K-001"}, {"甜", 1, "甜-001"},
+    };
+    for (const auto& c : cases) {
+        std::string formatted;
+        int64_t number = 0;
+        ASSERT_TRUE(getNoNext("SO", c.key, formatted, number)) << c.key;
+        EXPECT_EQ(number, c.number) << c.key;
+        EXPECT_EQ(formatted, c.text) << c.key;
+    }
+    std::string formatted;
+    EXPECT_TRUE(getNoNext("PO", "A", formatted));  // the number is optional
+    EXPECT_EQ(formatted, "A-001");
+    EXPECT_EQ(psql("SELECT NoNext FROM xxNO WHERE NoCode = 'SO' AND NoBy = 'X'"), "1001");
+    EXPECT_TRUE(host_.boxes.empty());
+}
+
+TEST_F(ServerNumbersTest, AMissingProcedureIsReportedAndGivesFalse) {
+    psql("DROP FUNCTION getNoNext");
+    std::string formatted = "kept";
+    EXPECT_FALSE(getNoNext("SO", "A", formatted));
+    EXPECT_EQ(formatted, "kept");
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_NE(host_.boxes[0].prompt.find("getNoNext"), std::string::npos);
+}
+
+TEST_F(ServerNumbersTest, DISABLED_DrawFromTheProcedure) {
+    ASSERT_TRUE(ConnectADB(test::PgCluster::shared().connectionString("numbers")));
+    drawNumbers([](int64_t& number) {
+        std::string formatted;
+        return getNoNext("SO", "A", formatted, number);
+    });
+}
+
+TEST_F(ServerNumbersTest, TwoProcessesDrawingFromTheProcedureGetEveryNumberOnce) {
+    std::set<int64_t> taken;
+    for (const std::string& line : race("DrawFromTheProcedure")) {
+        ASSERT_NE(line, "F");  // the server never refuses
+        EXPECT_TRUE(taken.insert(std::stoll(line)).second) << "twice: " << line;
+    }
+    ASSERT_EQ(taken.size(), size_t{2 * kServerNumbersPerChild});
+    EXPECT_EQ(*taken.begin(), 1);  // no gap: 1 … 20000
+    EXPECT_EQ(*taken.rbegin(), 2 * kServerNumbersPerChild);
+}
+
+TEST_F(ServerNumbersTest, DISABLED_DrawUnderTheRowLock) {
+    ASSERT_TRUE(ConnectADB(test::PgCluster::shared().connectionString("numbers")));
+    drawNumbers([](int64_t& number) { return getNoMDB("SO", "A", number); });
+}
+
+TEST_F(ServerNumbersTest, TwoProcessesDrawingUnderTheRowLockNeverShareANumber) {
+    int64_t number = 0;
+    ASSERT_TRUE(getNoMDB("SO", "A", number));
+    ASSERT_EQ(number, 1);
+    std::set<int64_t> taken{1};
+    int64_t drawn = 1;
+    int refused = 0;
+    for (const std::string& line : race("DrawUnderTheRowLock")) {
+        if (line == "F") {
+            ++refused;
+            continue;
+        }
+        ++drawn;
+        EXPECT_TRUE(taken.insert(std::stoll(line)).second) << "twice: " << line;
+    }
+    EXPECT_EQ(*taken.rbegin(), drawn);  // a refusal takes no number
+    EXPECT_EQ(psql("SELECT NoNext FROM xxNO"), std::to_string(drawn + 1));
     RecordProperty("refused", refused);
 }
 
