@@ -606,6 +606,7 @@ class OdbcSession : public Session {
         SQLSMALLINT length = 0;
         SQLGetInfo(dbc_, SQL_DBMS_NAME, name, sizeof name, &length);
         SQLGetInfo(dbc_, SQL_DBMS_VER, version, sizeof version, &length);
+        SQLGetInfo(dbc_, SQL_IDENTIFIER_CASE, &identifierCase_, sizeof identifierCase_, nullptr);
         dbmsName_ = reinterpret_cast<char*>(name);
         dbmsVersion_ = reinterpret_cast<char*>(version);
     }
@@ -639,10 +640,15 @@ class OdbcSession : public Session {
     std::vector<Parameter> describeProcedure(const std::string& name) override {
         Stmt stmt = statement(commandTimeout_);
         auto* handle = stmt.get();
-        std::string schema, procedure = name;
-        if (const size_t dot = name.rfind('.'); dot != std::string::npos) {
-            schema = name.substr(0, dot);
-            procedure = name.substr(dot + 1);
+        // The catalogue matches names as the server stores them.
+        std::string stored = identifierCase_ == SQL_IC_LOWER ? lowerAscii(name) : name;
+        if (identifierCase_ == SQL_IC_UPPER)
+            std::transform(stored.begin(), stored.end(), stored.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        std::string schema, procedure = stored;
+        if (const size_t dot = stored.rfind('.'); dot != std::string::npos) {
+            schema = stored.substr(0, dot);
+            procedure = stored.substr(dot + 1);
         }
         check(SQLProcedureColumns(
                   handle, nullptr, 0,
@@ -806,6 +812,7 @@ class OdbcSession : public Session {
     OdbcCursor* live_ = nullptr;
     std::set<std::string> noReturnValue_;  // procedures described without a return value
     bool autocommit_ = true;
+    SQLUSMALLINT identifierCase_ = SQL_IC_MIXED;
     std::string dbmsName_;
     std::string dbmsVersion_;
     int commandTimeout_ = 30;

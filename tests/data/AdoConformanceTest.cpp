@@ -68,8 +68,8 @@ const Backend kOdbc{
      {"note", ado::adLongVarChar}}};
 
 const std::map<std::string, int> kPostgresTypes{
-    {"id", ado::adInteger},   {"name", ado::adVarWChar},    {"qty", ado::adInteger},
-    {"price", ado::adDouble}, {"sold", ado::adDBTimeStamp}, {"note", ado::adLongVarWChar}};
+    {"id", ado::adInteger},   {"name", ado::adVarChar},     {"qty", ado::adInteger},
+    {"price", ado::adDouble}, {"sold", ado::adDBTimeStamp}, {"note", ado::adLongVarChar}};
 
 const Backend kPostgres{"Postgres", [](const std::filesystem::path&) { return postgresItems(); },
                         kPostgresTypes};

@@ -17,8 +17,10 @@ namespace {
 // own, and nothing from the machine's files.
 struct OdbcConfig {
     OdbcConfig() {
-        writeFile(dir.path() / "odbcinst.ini",
-                  std::string("[TorvaneSQLite]\nDriver=") + kSqliteOdbcDriver + "\n");
+        // The PostgreSQL driver under its usual name, for the server tests of this program.
+        writeFile(dir.path() / "odbcinst.ini", std::string("[TorvaneSQLite]\nDriver=") +
+                                                   kSqliteOdbcDriver +
+                                                   "\n[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n");
         writeFile(dir.path() / "odbc.ini",
                   "[TorvaneStore]\nDriver=TorvaneSQLite\nDatabase=" + store.string() + "\n");
         setenv("ODBCSYSINI", dir.path().c_str(), 1);

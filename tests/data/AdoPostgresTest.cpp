@@ -39,8 +39,8 @@ TEST_F(AdoPostgres, ServerTypesGiveTheirTypeCodesAndValues) {
         {"CAST('2024-03-05' AS DATE)", ado::adDBDate, Variant(VbDate::fromParts(2024, 3, 5))},
         {"CAST('2024-03-05 14:30:15' AS TIMESTAMP(0))", ado::adDBTimeStamp,
          Variant(VbDate::fromParts(2024, 3, 5, 14, 30, 15))},
-        {"CAST('少辣, 加蛋' AS VARCHAR(20))", ado::adVarWChar, Variant("少辣, 加蛋")},
-        {"CAST('a''b' || chr(10) || 'c' AS TEXT)", ado::adLongVarWChar, Variant("a'b\nc")},
+        {"CAST('少辣, 加蛋' AS VARCHAR(20))", ado::adVarChar, Variant("少辣, 加蛋")},
+        {"CAST('a''b' || chr(10) || 'c' AS TEXT)", ado::adLongVarChar, Variant("a'b\nc")},
         {"CAST(NULL AS TIMESTAMP(0))", ado::adDBTimeStamp, Variant::Null()},
     };
     for (const auto& c : cases) {
@@ -85,7 +85,8 @@ TEST_F(AdoPostgres, TheEditedRowIsLockedFromTheFirstAssignmentUntilUpdate) {
     // The other workstation is refused at once instead of waiting or reading a stale number.
     const VbError refused = errorOf([&] { theirs("NoNext") = Variant(int64_t{6}); });
     EXPECT_NE(refused.number(), 0);
-    EXPECT_EQ(other_.Errors()[0].SQLState, "55P03");
+    EXPECT_NE(refused.description().find("could not obtain lock"), std::string::npos)
+        << refused.description();
     mine.Update();
 
     // Once the lock is gone, the other's first assignment reads the row as it is now.

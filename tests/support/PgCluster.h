@@ -51,10 +51,27 @@ class PgCluster {
     const std::string& password() const { return password_; }
 
     // A connection string naming the driver and server.
-    std::string connectionString() const {
+    std::string connectionString(const std::string& database = kDatabase) const {
         return "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=" + socketDir_ +
-               ";Port=" + kPort + ";Database=" + kDatabase + ";Uid=" + kUser + ";Pwd=" + password_ +
+               ";Port=" + kPort + ";Database=" + database + ";Uid=" + kUser + ";Pwd=" + password_ +
                ";";
+    }
+
+    // An empty database of that name (dropped first when it is there); its connection string.
+    std::string freshDatabase(const std::string& name) const {
+        psql("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+        psql("CREATE DATABASE " + name);
+        return connectionString(name);
+    }
+
+    // The same, holding the central schema of a chain.
+    std::string centralDatabase(const std::string& name) const {
+        const std::string connection = freshDatabase(name);
+        std::ifstream in(std::string(TORVANE_SOURCE_DIR) + "/tools/central-schema-pg.sql");
+        std::stringstream schema;
+        schema << in.rdbuf();
+        psql(schema.str(), name);
+        return connection;
     }
 
     // The same server through the data source in the run's odbc.ini.
@@ -134,10 +151,13 @@ class PgCluster {
                    "start"},
                   socketDir_ + "/pg_ctl.log", asOther_),
               "pg_ctl start", log);
-        std::ofstream(socketDir_ + "/odbc.ini")
-            << "[" << kDsn << "]\nDriver=PostgreSQL Unicode\nServername=" << socketDir_
+        // The data source joins the program's own odbc.ini when it has one.
+        const char* ini = std::getenv("ODBCINI");
+        const std::string odbcIni = ini ? ini : socketDir_ + "/odbc.ini";
+        std::ofstream(odbcIni, std::ios::app)
+            << "\n[" << kDsn << "]\nDriver=PostgreSQL Unicode\nServername=" << socketDir_
             << "\nPort=" << kPort << "\nDatabase=" << kDatabase << "\n";
-        setenv("ODBCINI", (socketDir_ + "/odbc.ini").c_str(), 1);
+        setenv("ODBCINI", odbcIni.c_str(), 1);
         setenv("PGPASSWORD", password_.c_str(), 1);
         setenv("TV_PG_SOCKET_DIR", socketDir_.c_str(), 1);
         setenv("TV_PG_PASSWORD", password_.c_str(), 1);
