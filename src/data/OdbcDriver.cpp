@@ -761,6 +761,9 @@ class OdbcSession : public Session {
 
     bool inTransaction() const { return !autocommit_; }
 
+    // The primary keys of the tables opened for editing so far, by name as written.
+    std::map<std::string, std::vector<std::string>>& primaryKeys() { return primaryKeys_; }
+
   private:
     // Takes the unread rows of an open result into memory, so that the connection is free.
     void settle() {
@@ -813,6 +816,7 @@ class OdbcSession : public Session {
     std::set<std::string> noReturnValue_;  // procedures described without a return value
     bool autocommit_ = true;
     SQLUSMALLINT identifierCase_ = SQL_IC_MIXED;
+    std::map<std::string, std::vector<std::string>> primaryKeys_;
     std::string dbmsName_;
     std::string dbmsVersion_;
     int commandTimeout_ = 30;
@@ -882,8 +886,14 @@ OdbcEditCursor::OdbcEditCursor(OdbcSession& session, const std::string& sql) : s
         refuseUpdates();
     table_ = tableOf(sql);
     if (table_.empty()) refuseUpdates();
-    keyColumns_ = primaryKey();
-    if (keyColumns_.empty()) keyColumns_.push_back("ctid::text");
+    auto& known = session_.primaryKeys();
+    auto found = known.find(table_);
+    if (found == known.end()) {
+        auto key = primaryKey();
+        if (key.empty()) key.push_back("ctid::text");
+        found = known.emplace(table_, std::move(key)).first;
+    }
+    keyColumns_ = found->second;
     select_ = "SELECT ";
     for (size_t i = 0; i < keyColumns_.size(); ++i)
         select_ += keyColumns_[i] + " AS tv_key" + std::to_string(i) + ", ";

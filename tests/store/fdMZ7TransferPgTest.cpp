@@ -46,13 +46,17 @@ struct Canonical {
 
 Canonical canonical(const std::string& column, const std::string& declared) {
     const std::string type = declared.substr(0, declared.find('('));
+    // SQLite's hex() and printf() make a text of Null too: Null is tested first.
+    const auto sqlite = [&](const std::string& value) {
+        return "CASE WHEN " + column + " IS NULL THEN 'N' ELSE 'v' || " + value + " END";
+    };
     if (type == "DATETIME")
-        return {"coalesce('v' || " + column + ", 'N')",
+        return {sqlite(column),
                 "coalesce('v' || to_char(" + column + ", 'YYYY-MM-DD HH24:MI:SS'), 'N')"};
     if (type == "VARCHAR" || type == "TEXT" || type == "MEMO")
-        return {"coalesce('v' || hex(" + column + "), 'N')",
+        return {sqlite("hex(" + column + ")"),
                 "coalesce('v' || upper(encode(convert_to(" + column + ", 'UTF8'), 'hex')), 'N')"};
-    return {"coalesce('v' || printf('%.4f', " + column + "), 'N')",
+    return {sqlite("printf('%.4f', " + column + ")"),
             "coalesce('v' || CAST(CAST(" + column + " AS NUMERIC(30,4)) AS TEXT), 'N')"};
 }
 
