@@ -86,6 +86,10 @@ int reload(const Args& args, std::ostream& err, std::istream&, StoreOpener) {
             ? ConnectMDB(args.value("--db"), central)
             : guardedRun("torvane-cli_reload", [&] { central.Open(args.value("--connect")); });
     if (!opened) return 1;
+    // The file's dates become literals of the central database's dialect, not of whatever the
+    // process connected to before (a reload-only run has no dialect at all).
+    gConn = central;
+    SetDBType();
     ReloadOptions options;
     options.dayLoad = args.has("--replace") ? DayLoad::Replace : DayLoad::Refuse;
     options.progress = [&](const std::string& table, int64_t rows) {

@@ -8,7 +8,9 @@
 #include "cli/Cli.h"
 #include "data/AdoTestSupport.h"
 #include "data/Globals.h"
+#include "runtime/Globals.h"
 #include "store/DemoStore.h"
+#include "support/PgCluster.h"
 #include "support/TestSupport.h"
 
 namespace tv {
@@ -80,6 +82,23 @@ TEST_F(TransferCommandsTest, ABackedUpDayLoadsOnceUnlessReplaced) {
     EXPECT_NE(err_.str().find("nothing backed up for store 001 day 2024/03/04"), std::string::npos)
         << err_.str();
     EXPECT_FALSE(std::filesystem::exists(open));
+}
+
+// The central server runs only the reload, in a process of its own: its date literals are
+// those of the central database, whatever the store's program used.
+TEST_F(TransferCommandsTest, TheCentralServerReloadsIntoPostgres) {
+    ASSERT_EQ(run({"backup", "--db", store_.string(), "--day", kDay, "--file", file_}), 0)
+        << err_.str();
+    gConn = Connection();
+    gDateQuote.clear();  // as in a process that has connected nothing yet
+    const auto& server = test::PgCluster::shared();
+    const std::vector<std::string> reload = {"reload", "--connect", server.centralDatabase("cli"),
+                                             "--file", file_};
+    ASSERT_EQ(run(reload), 0) << err_.str();
+    EXPECT_NE(err_.str().find("M_SLIP: "), std::string::npos) << err_.str();
+    EXPECT_EQ(server.psql("SELECT count(*) FROM M_CHECK WHERE OPDate = '2024-03-02'", "cli"), "1");
+    EXPECT_EQ(run(reload), 1);
+    EXPECT_NE(err_.str().find("store 001 day 2024/03/02"), std::string::npos) << err_.str();
 }
 
 TEST_F(TransferCommandsTest, ClearingAsksFirstUnlessTold) {
