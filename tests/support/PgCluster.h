@@ -164,8 +164,9 @@ class PgCluster {
         setenv("TV_PG_BIN", bin_.c_str(), 1);
     }
 
-    // The watchdog waits for the end of the pipe, then stops the server at once (SIGQUIT) and
-    // removes the folder. It runs in a session of its own so that a signal to the test's
+    // The watchdog waits for the end of the pipe, then stops the server at once (SIGQUIT),
+    // waits up to ten seconds for it to be gone (or a zombie nobody reaps) and removes the
+    // folder. It runs in a session of its own so that a signal to the test's
     // process group does not take it along.
     void startWatchdog() {
         int ends[2];
@@ -173,7 +174,9 @@ class PgCluster {
         const std::string script =
             "cat >/dev/null; pid=$(head -n1 \"$0/data/postmaster.pid\" 2>/dev/null); "
             "if [ -n \"$pid\" ]; then kill -QUIT \"$pid\"; "
-            "while kill -0 \"$pid\" 2>/dev/null; do sleep 0.05; done; fi; rm -rf \"$0\"";
+            "for i in $(seq 200); do "
+            "case $(cut -d' ' -f3 /proc/$pid/stat 2>/dev/null) in ''|Z) break;; esac; "
+            "sleep 0.05; done; fi; rm -rf \"$0\"";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
