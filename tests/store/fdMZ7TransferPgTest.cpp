@@ -1,6 +1,9 @@
 // The store day transfer into a chain's central database on the PostgreSQL server.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <sstream>
@@ -222,6 +225,47 @@ TEST_F(TransferPostgresTest, ClearingRemovesTheDayFromEveryTableOrNothing) {
     EXPECT_TRUE(ClearTxnData(kDay));
     for (const DayTable& t : kTables)
         EXPECT_EQ(rows(t.table), t.table == std::string("MATORDER") ? "1" : "0") << t.table;
+}
+
+// The reload killed in the middle of a section leaves the sections before it and nothing of
+// the one it was in.
+TEST_F(TransferPostgresTest, AReloadKilledMidwayLeavesNoPartialSection) {
+    const auto file = temp_ / "big.csv";
+    std::string text =
+        "TABLECSV_MATORDER\r\nStoreID,OrderDate,OrderNo\r\n'001',2024/03/05,'P1'\r\n"
+        "TABLECSV_M_SLIP\r\nStoreID,SlipDate,SlipNo,SlipItem\r\n";
+    for (int i = 0; i < 300000; ++i) text += "'001',2024/03/05,'S1'," + std::to_string(i) + "\r\n";
+    test::writeFile(file, text);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        connectCentral();
+        ReloadOptions options;
+        options.progress = [&](const std::string&, int64_t) { (void)!write(ready[1], "x", 1); };
+        LoadCSVtables(file.string(), gConn, options);
+        _exit(0);
+    }
+    char mark = 0;
+    ASSERT_EQ(read(ready[0], &mark, 1), 1);
+    // The slips' section is open once its transaction holds the table.
+    while (central("SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
+                   "WHERE c.relname = 'm_slip' AND l.mode = 'RowExclusiveLock'") == "0")
+        usleep(10000);
+    usleep(200000);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ready[0]);
+    close(ready[1]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the reload ended before it was killed";
+    // The server ends the dead connection and its transaction.
+    while (central("SELECT count(*) FROM pg_stat_activity WHERE datname = 'central' AND "
+                   "pid <> pg_backend_pid()") != "0")
+        usleep(10000);
+    EXPECT_EQ(rows("MATORDER"), "1");
+    EXPECT_EQ(rows("M_SLIP"), "0");
 }
 
 }  // namespace
