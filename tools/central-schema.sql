@@ -187,8 +187,10 @@ CREATE TABLE M_SLIP (
 );
 CREATE INDEX M_SLIP_StoreDay ON M_SLIP (StoreID, SlipDate);
 
+-- Rows of the chain itself (its own settings, codes, series and log, written by the framework
+-- on the central server, which names no store) have the StoreID ''.
 CREATE TABLE xxPARAM (
-    StoreID     VARCHAR(10)  COLLATE NOCASE NOT NULL,
+    StoreID     VARCHAR(10)  COLLATE NOCASE NOT NULL DEFAULT '',
     ParamID     VARCHAR(30)  COLLATE NOCASE NOT NULL,
     ParamValue  VARCHAR(255) COLLATE NOCASE,
     FileDate    DATETIME CHECK (FileDate IS datetime(FileDate)),
@@ -198,7 +200,7 @@ CREATE TABLE xxPARAM (
 CREATE INDEX xxPARAM_Store ON xxPARAM (StoreID, ParamID);
 
 CREATE TABLE xxCODE (
-    StoreID     VARCHAR(10)  COLLATE NOCASE NOT NULL,
+    StoreID     VARCHAR(10)  COLLATE NOCASE NOT NULL DEFAULT '',
     RNo         INTEGER PRIMARY KEY,
     CodeType    VARCHAR(20)  COLLATE NOCASE NOT NULL,
     Code        VARCHAR(20)  COLLATE NOCASE NOT NULL,
@@ -213,7 +215,7 @@ CREATE TABLE xxCODE (
 );
 
 CREATE TABLE xxNO (
-    StoreID     VARCHAR(10)  COLLATE NOCASE NOT NULL,
+    StoreID     VARCHAR(10)  COLLATE NOCASE NOT NULL DEFAULT '',
     RNo         INTEGER PRIMARY KEY,
     NoCode      VARCHAR(20)  COLLATE NOCASE NOT NULL,
     NoBy        VARCHAR(20)  COLLATE NOCASE NOT NULL,
@@ -224,7 +226,7 @@ CREATE TABLE xxNO (
 );
 
 CREATE TABLE xxAPLOG (
-    StoreID     VARCHAR(10)  COLLATE NOCASE NOT NULL,
+    StoreID     VARCHAR(10)  COLLATE NOCASE NOT NULL DEFAULT '',
     RNo         INTEGER PRIMARY KEY,
     UserID      VARCHAR(20)  COLLATE NOCASE,
     LoginWS     VARCHAR(30)  COLLATE NOCASE,

@@ -166,7 +166,8 @@ bool SaveRST2CSV(Recordset& rs, const Variant& file, bool append, bool keepNulls
         if (rs.Eof()) return false;
         TextOut out(file, append);
         const Fields fields = rs.Fields();
-        const int first = fields[0].Name() == "RNo" ? 1 : 0;
+        // Without case, as Jet names compare: a server may give the name in lower case.
+        const int first = UCase(fields[0].Name()) == "RNO" ? 1 : 0;
         std::vector<std::string> names;
         for (int i = first; i < fields.Count(); ++i) names.push_back(fields[i].Name());
         out.line(joined(names, ","));

@@ -9,6 +9,7 @@
 #include "runtime/Globals.h"
 #include "runtime/Guard.h"
 #include "runtime/Host.h"
+#include "runtime/VbString.h"
 
 namespace tv {
 namespace {
@@ -107,7 +108,8 @@ std::string byRowNumber(const Variant& rno) {
 std::string byKey(const Variant& table) {
     Recordset rs = gConn.Execute("SELECT * FROM " + table.text() + " WHERE 1 = 0");
     const Fields fields = rs.Fields();
-    const int column = fields.Count() > 1 && fields[0].Name() == "RNo" ? 1 : 0;
+    // Names compare without case, as in Jet: a server may give them in lower case.
+    const int column = fields.Count() > 1 && UCase(fields[0].Name()) == "RNO" ? 1 : 0;
     const std::string name = fields[column].Name();
     rs.Close();
     return " WHERE " + name + " = ?";
