@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -11,7 +13,7 @@
 
 namespace tv::test {
 
-TempDir::TempDir() {
+TempDir::TempDir() : owner_(getpid()) {
     std::random_device random;
     const auto base = std::filesystem::temp_directory_path();
     do {
@@ -20,6 +22,7 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+    if (getpid() != owner_) return;
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }

@@ -11,7 +11,8 @@
 
 namespace tv::test {
 
-// A fresh folder under the system's temp folder, removed with everything in it.
+// A fresh folder under the system's temp folder, removed with everything in it by the process
+// that made it (a forked child, as of a death test, leaves it to its parent).
 class TempDir {
   public:
     TempDir();
@@ -23,6 +24,7 @@ class TempDir {
 
   private:
     std::filesystem::path path_;
+    int owner_;  // the process that made it
 };
 
 std::string readFile(const std::filesystem::path& path);
