@@ -223,7 +223,11 @@ class PgCluster {
     // Runs a program with its output in a file (as user nobody when asked); its exit status.
     static int run(std::vector<std::string> arguments, const std::filesystem::path& output,
                    bool asNobody) {
-        if (asNobody) arguments.insert(arguments.begin(), {"/sbin/runuser", "-u", "nobody", "--"});
+        if (asNobody) {
+            const char* runuser = std::filesystem::exists("/usr/sbin/runuser") ? "/usr/sbin/runuser"
+                                                                               : "/sbin/runuser";
+            arguments.insert(arguments.begin(), {runuser, "-u", "nobody", "--"});
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
