@@ -18,7 +18,9 @@ namespace {
 // Child: starts a cluster of its own, tells where, and waits to be killed.
 TEST(PgClusterTest, DISABLED_HoldACluster) {
     const auto& cluster = PgCluster::shared();
-    std::ofstream(std::getenv("TV_PG_REPORT")) << cluster.socketDir() << '\n';
+    const char* odbc = std::getenv("ODBCSYSINI");  // this program's own ODBC folder
+    std::ofstream(std::getenv("TV_PG_REPORT")) << cluster.socketDir() << '\n'
+                                               << (odbc ? odbc : "") << '\n';
     std::this_thread::sleep_for(std::chrono::seconds(60));
 }
 
@@ -50,10 +52,10 @@ TEST(PgClusterTest, AKilledTestRunLeavesNoServerBehind) {
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
 
-    std::string folder;
+    std::string folder, odbc;
     ASSERT_TRUE(within(std::chrono::seconds(60), [&] {
-        std::ifstream(report) >> folder;
-        return !folder.empty();
+        std::ifstream(report) >> folder >> odbc;
+        return !odbc.empty();
     }));
     pid_t server = 0;
     std::ifstream(folder + "/data/postmaster.pid") >> server;
@@ -65,6 +67,9 @@ TEST(PgClusterTest, AKilledTestRunLeavesNoServerBehind) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(within(std::chrono::seconds(30), [&] { return !running(server); }));
     EXPECT_TRUE(within(std::chrono::seconds(30), [&] { return !std::filesystem::exists(folder); }));
+    // The killed child could not clear up its own ODBC folder.
+    if (const char* mine = std::getenv("ODBCSYSINI"); !mine || odbc != mine)
+        std::filesystem::remove_all(odbc);
 }
 
 }  // namespace
