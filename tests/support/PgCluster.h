@@ -144,10 +144,14 @@ class PgCluster {
                    "--no-sync"},
                   log, asOther_),
               "initdb", log);
-        check(run({bin_ + "/pg_ctl", "-D", socketDir_ + "/data", "-l", log, "-w", "-o",
-                   "-k " + socketDir_ + " -p " + kPort +
-                       " -c listen_addresses='' -c fsync=off -c synchronous_commit=off"
-                       " -c full_page_writes=off -c timezone=UTC",
+        // Socket only, nothing kept safe on disk; several test programs run clusters at once,
+        // in containers whose /dev/shm may be small: little memory, no parallel queries.
+        const std::string options =
+            "-k " + socketDir_ + " -p " + kPort +
+            " -c listen_addresses='' -c fsync=off -c synchronous_commit=off"
+            " -c full_page_writes=off -c timezone=UTC -c shared_buffers=16MB"
+            " -c max_connections=50 -c max_parallel_workers_per_gather=0";
+        check(run({bin_ + "/pg_ctl", "-D", socketDir_ + "/data", "-l", log, "-w", "-o", options,
                    "start"},
                   socketDir_ + "/pg_ctl.log", asOther_),
               "pg_ctl start", log);
