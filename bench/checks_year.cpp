@@ -51,6 +51,7 @@ double ownCpu() {
 
 // Runs a program with stdin from a file (or none) and stdout thrown away; its CPU time.
 double childCpu(const std::vector<std::string>& argv, const std::string& input) {
+    std::fflush(stdout);  // or the child writes this program's pending output again
     const pid_t pid = fork();
     if (pid == 0) {
         if (!input.empty() && !std::freopen(input.c_str(), "r", stdin)) _exit(126);
