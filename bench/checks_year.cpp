@@ -252,11 +252,16 @@ int main(int argc, char* argv[]) {
         }
     }
     std::printf("load average after: %s\n", loadAverage().c_str());
-    std::printf("\n%-42s %12s %12s %7s\n", "median CPU time", "torvane", "sqlite3", "ratio");
+    // The ratio of each round's pair as well: both sides of a round meet about the same load.
+    std::printf("\n%-42s %12s %12s %7s %13s\n", "median CPU time", "torvane", "sqlite3", "ratio",
+                "round ratios");
     for (const Work& w : work) {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < w.torvaneTimes.size(); ++i)
+            ratios.push_back(w.torvaneTimes[i] / w.anchorTimes[i]);
         const double t = median(w.torvaneTimes);
         const double a = median(w.anchorTimes);
-        std::printf("%-42s %10.3f s %10.3f s %7.2f\n", w.name, t, a, t / a);
+        std::printf("%-42s %10.3f s %10.3f s %7.2f %13.2f\n", w.name, t, a, t / a, median(ratios));
     }
     fs::remove_all(folder);
     return 0;
