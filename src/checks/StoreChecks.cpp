@@ -13,12 +13,38 @@ namespace {
 
 constexpr char kTab = '\t';
 
-// A grid row from values in their default text forms, as `a & TAB & b & TAB …` builds it.
-std::string rowText(std::initializer_list<Variant> values) {
-    std::string row;
-    for (const Variant& value : values) row += value.text() + kTab;
-    return row;
-}
+// A grid row from cell texts, as `a & TAB & b & TAB …` builds it, in a buffer kept between
+// rows.
+class RowText {
+  public:
+    std::string_view operator()(std::initializer_list<std::string_view> cells) {
+        row_.clear();
+        for (std::string_view cell : cells) (row_ += cell) += kTab;
+        return row_;
+    }
+
+  private:
+    std::string row_;
+};
+
+// The default text of a date: the rows of a day come together, so each day is formatted once.
+class DayText {
+  public:
+    const std::string& operator()(const Variant& day) {
+        const bool date = day.kind() == Variant::Kind::Date;
+        if (!date || !known_ || day.toDate().serial() != serial_) {
+            text_ = day.text();
+            known_ = date;
+            if (date) serial_ = day.toDate().serial();
+        }
+        return text_;
+    }
+
+  private:
+    bool known_ = false;
+    double serial_ = 0;
+    std::string text_;
+};
 
 // Puts the pointer back however the check ends.
 struct HourglassScope {
@@ -26,7 +52,8 @@ struct HourglassScope {
     ~HourglassScope() { host().setMousePointer(MousePointer::Default); }
 };
 
-void addStoreDay(FlexGrid& grid, VbDate day, const std::string& store, bool orderRows) {
+void addStoreDay(FlexGrid& grid, VbDate day, const std::string& dayText, const std::string& store,
+                 bool orderRows, RowText& rowText) {
     gSQL = "SELECT i.OPDate, h.StoreID, i.OrderPID";
     gSQL += " , Sum(Qty) as SumQty";
     gSQL += "   , Sum(Qty) \\ 2 as Gift ";
@@ -40,15 +67,19 @@ void addStoreDay(FlexGrid& grid, VbDate day, const std::string& store, bool orde
     gSQL += " Order By i.OPDate, h.StoreID, i.OrderPID ";
     Recordset orders = gConn.Execute(gSQL);
     double total = 0;
-    for (; !orders.Eof(); orders.MoveNext()) {
-        const double gift = Val(orders("Gift").Value().text());
-        if (orderRows)
-            grid.AddItem(rowText({Variant(day), Variant(store), orders("OrderPID").Value(),
-                                  orders("SumQty").Value(), Variant(gift)}));
-        total += gift;
+    if (!orders.Eof()) {
+        const Field giftField = orders("Gift");
+        const Field order = orders("OrderPID");
+        const Field sumQty = orders("SumQty");
+        for (; !orders.Eof(); orders.MoveNext()) {
+            const double gift = Val(giftField.Value().text());
+            if (orderRows)
+                grid.AddItem(rowText({dayText, store, order.Value().text(), sumQty.Value().text(),
+                                      Variant(gift).text()}));
+            total += gift;
+        }
     }
-    grid.AddItem(
-        rowText({Variant(day), Variant(store), Variant(""), Variant("合計:"), Variant(total)}));
+    grid.AddItem(rowText({dayText, store, "", "合計:", Variant(total).text()}));
 }
 
 // A stop asked for inside a statement ends the statement with an error: a stop all the same.
@@ -102,10 +133,18 @@ bool runSetMealCheck(FlexGrid& grid, const std::string& firstDay, const std::str
     const double days = std::max(1.0, last.serial() - first.serial() + 1);
     double done = 0;
     return stoppable(progress, done, [&] {
-        for (Recordset rs = gConn.Execute(gSQL); !rs.Eof(); rs.MoveNext()) {
-            const Variant day = rs("OPDate").Value();
-            grid.AddItem(
-                rowText({day, rs("OrderPID").Value(), rs("S1Qty").Value(), rs("A1Qty").Value()}));
+        Recordset rs = gConn.Execute(gSQL);
+        if (rs.Eof()) return true;
+        const Field opDate = rs("OPDate");
+        const Field order = rs("OrderPID");
+        const Field s1 = rs("S1Qty");
+        const Field a1 = rs("A1Qty");
+        RowText rowText;
+        DayText dayText;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const Variant day = opDate.Value();
+            grid.AddItem(rowText(
+                {dayText(day), order.Value().text(), s1.Value().text(), a1.Value().text()}));
             if (day.kind() == Variant::Kind::Date)
                 done = (day.toDate().serial() - first.serial()) / days;
             if (!progress.report(done)) return false;
@@ -121,8 +160,10 @@ bool runGiftCheck(FlexGrid& grid, const std::string& firstDay, const std::string
     const VbDate last = Variant(lastDay).toDate();
     HourglassScope hourglass;
     const double days = std::max(1.0, last.serial() - first.serial() + 1);
+    RowText rowText;
     // A stop leaves out the day it came in, so every store and day listed has its total row.
     for (VbDate day = first; day <= last; day = day.addDays(1)) {
+        const std::string dayText = Variant(day).text();
         const double done = (day.serial() - first.serial()) / days;
         const int rowsBefore = grid.Rows();
         const bool dayDone = stoppable(progress, done, [&] {
@@ -133,7 +174,8 @@ bool runGiftCheck(FlexGrid& grid, const std::string& firstDay, const std::string
             gSQL += " GROUP By OPDate, StoreID";
             gSQL += " Order By OPDate, StoreID";
             for (Recordset stores = gConn.Execute(gSQL); !stores.Eof(); stores.MoveNext())
-                addStoreDay(grid, day, stores("StoreID").Value().text(), orderRows);
+                addStoreDay(grid, day, dayText, stores("StoreID").Value().text(), orderRows,
+                            rowText);
             return true;
         });
         if (!dayDone) {

@@ -115,11 +115,19 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args,
     return options;
 }
 
+// Written in blocks: a stream write per cell cost more than the check that filled the grid.
 void printGrid(const FlexGrid& grid, std::ostream& out) {
+    constexpr size_t kBlock = 1 << 16;
+    std::string text;
     for (int row = 0; row < grid.Rows(); ++row) {
-        for (int col = 0; col < grid.Cols(); ++col)
-            out << (col ? "\t" : "") << grid.cellView(row, col);
-        out << '\n';
+        for (int col = 0; col < grid.Cols(); ++col) {
+            if (col) text += '\t';
+            text += grid.cellView(row, col);
+        }
+        text += '\n';
+        if (text.size() < kBlock && row + 1 < grid.Rows()) continue;
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        text.clear();
     }
 }
 

@@ -212,7 +212,7 @@ class SqliteCursor : public Cursor {
             if (type.adoType == ado::adEmpty) type = typeOfValue(stmt_.get(), i);
             columns_.push_back(
                 {sqlite3_column_name(stmt_.get(), i), type.adoType, type.definedSize});
-            reads_.push_back(type.read);
+            reads_.emplace_back(type.read);
         }
     }
 
@@ -228,7 +228,7 @@ class SqliteCursor : public Cursor {
         }
         row.resize(reads_.size());
         for (size_t i = 0; i < reads_.size(); ++i)
-            row[i] = readColumn(stmt_.get(), static_cast<int>(i), reads_[i]);
+            row[i] = reads_[i].read(stmt_.get(), static_cast<int>(i));
         return true;
     }
 
@@ -243,7 +243,7 @@ class SqliteCursor : public Cursor {
     sqlite3* db_;
     Stmt stmt_;
     std::vector<Column> columns_;
-    std::vector<ReadAs> reads_;
+    std::vector<ColumnReader> reads_;
     bool hasRow_ = false;
     bool pending_ = false;
 };
@@ -587,7 +587,9 @@ std::unique_ptr<Session> openJetSqlite(const Options& options) {
                           !startsWithNoCase(options.value("Mode"), "ReadWrite");
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(
-        path.c_str(), &db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+        path.c_str(), &db,
+        // One thread at a time works on a connection: SQLite's own locking of it is not needed.
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close_v2);
     if (rc != SQLITE_OK) fail(ado::err::kFail, unrecognized, kSource, "HY000", rc);
     sqlite3_busy_timeout(

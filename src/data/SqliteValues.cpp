@@ -223,6 +223,18 @@ Variant readColumn(sqlite3_stmt* stmt, int column, ReadAs read) {
     return naturalValue(stmt, column);
 }
 
+Variant ColumnReader::read(sqlite3_stmt* stmt, int column) {
+    if (read_ != ReadAs::Date || sqlite3_column_type(stmt, column) != SQLITE_TEXT)
+        return readColumn(stmt, column, read_);
+    const std::string_view text = columnText(stmt, column);
+    if (!known_ || text != text_) {
+        value_ = dateValue(stmt, column);
+        text_.assign(text);
+        known_ = true;
+    }
+    return value_;
+}
+
 namespace {
 
 // Whether a text column of a table compares without case (a view's columns are left out).

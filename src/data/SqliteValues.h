@@ -37,6 +37,22 @@ SqliteType typeOfValue(sqlite3_stmt* stmt, int column);
 
 Variant readColumn(sqlite3_stmt* stmt, int column, ReadAs read);
 
+// Reads one column of a result row after row like readColumn, keeping the last stored text of
+// a date column and its value: results grouped or ordered by day repeat the same date text
+// over many rows, and that text is then read into a date once per run.
+class ColumnReader {
+  public:
+    explicit ColumnReader(ReadAs read) : read_(read) {}
+    ReadAs readAs() const { return read_; }
+    Variant read(sqlite3_stmt* stmt, int column);
+
+  private:
+    ReadAs read_;
+    bool known_ = false;
+    std::string text_;
+    Variant value_;
+};
+
 // The date columns of the database's tables and views, for the translator.
 jet::Schema readSchema(sqlite3* db);
 

@@ -190,6 +190,37 @@ TEST_F(AdoJet, DatesWrittenAreStoredInFullAndNonDatesRefused) {
     EXPECT_EQ(schema(), before);  // the triggers live in the connection, not in the file
 }
 
+// Rows of a date column read one after another: runs of the same stored text, Null, forms
+// written by other programs and day serials between them each read as their own value.
+TEST_F(AdoJet, DateColumnsReadRightRowAfterRow) {
+    sqliteExec(file_,
+               "CREATE TABLE days (n INTEGER, at DATETIME);"
+               "INSERT INTO days VALUES (1, '2024-03-01 00:00:00'), (2, '2024-03-01 00:00:00'),"
+               "(3, NULL), (4, '2024-03-01 00:00:00'), (5, '2024-03-02 08:30:00'),"
+               "(6, '2024/3/2'), (7, 45353), (8, 'no date'), (9, 'no date'),"
+               "(10, '2024-03-01 00:00:00');");
+    const Variant march1(VbDate::fromParts(2024, 3, 1));
+    const Variant expected[] = {
+        march1,
+        march1,
+        Variant::Null(),
+        march1,
+        Variant(VbDate::fromParts(2024, 3, 2, 8, 30)),
+        Variant(VbDate::fromParts(2024, 3, 2)),
+        Variant(VbDate(45353)),
+        Variant("no date"),
+        Variant("no date"),
+        march1,
+    };
+    Recordset rs = conn_.Execute("SELECT n, at FROM days ORDER BY n");
+    for (const Variant& value : expected) {
+        ASSERT_FALSE(rs.Eof());
+        EXPECT_EQ(rs("at").Value(), value) << "row " << rs("n").Value().text();
+        rs.MoveNext();
+    }
+    EXPECT_TRUE(rs.Eof());
+}
+
 TEST_F(AdoJet, TablesCreatedWhileConnectedAlsoGetTheirDatesNormalised) {
     conn_.Execute("CREATE TABLE later (k TEXT, at DATETIME)");
     conn_.Execute("INSERT INTO later VALUES ('x', '2024/12/31')");
