@@ -130,12 +130,11 @@ class TableCopy {
         if (height <= 0) return;
         const double y = rules.back();
         const bool titleRow = row < titleRows_;
-        for (size_t c = 0; c < columns_.size(); ++c) {
-            const Column& column = columns_[c];
+        // Backgrounds first, so that the row's texts go out together.
+        for (const Column& column : columns_)
             if (titleRow || column.fixed)
                 put(page, print::FillOp{QRectF(column.left, y, column.width, height), kFixedBack});
-            drawCell(page, metrics, row, c, y, height);
-        }
+        for (size_t c = 0; c < columns_.size(); ++c) drawCell(page, metrics, row, c, y, height);
         rules.push_back(y + height);
     }
 
