@@ -294,7 +294,10 @@ class SqliteSession : public Session {
         try {
             watchLongStatements(db_);
             jet::registerFunctions(db_);
-            installDateTriggers();
+            // A rollback takes back triggers built inside its transaction.
+            sqlite3_rollback_hook(
+                db_, [](void* self) { static_cast<SqliteSession*>(self)->dateTriggers_ = false; },
+                this);
             loadSchema();
         } catch (...) {
             sqlite3_close_v2(db_);
@@ -308,7 +311,7 @@ class SqliteSession : public Session {
         setWait(timeoutSeconds);
         std::vector<jet::FieldHint> hints;
         const std::string text = translated(sql, schema_, &hints);
-        Stmt stmt = prepare(db_, text);
+        Stmt stmt = prepareStatement(text);
         bindAll(db_, stmt.get(), params);
         if (sqlite3_column_count(stmt.get()) > 0) {
             if (recordsAffected) *recordsAffected = -1;
@@ -360,6 +363,16 @@ class SqliteSession : public Session {
         sqlite3_busy_timeout(db_, seconds > 0 ? seconds * 1000 : kNoLimitWaitMs);
     }
     void noWait() { sqlite3_busy_timeout(db_, 0); }
+
+    // A statement that writes first gets the triggers that keep date columns in the stored
+    // form; a connection that only reads (a check, a report) never pays for building them.
+    Stmt prepareStatement(const std::string& sql) {
+        if (firstWord(sql) == "ROLLBACK") dateTriggers_ = false;  // also ROLLBACK TO, unhooked
+        Stmt stmt = prepare(db_, sql);
+        if (dateTriggers_ || sqlite3_stmt_readonly(stmt.get())) return stmt;
+        installDateTriggers();
+        return prepare(db_, sql);
+    }
     int commandTimeout() const { return commandTimeout_; }
 
   private:
@@ -411,6 +424,7 @@ class SqliteSession : public Session {
             exec(db_, "CREATE TEMP TRIGGER tv_date_u" + id + " AFTER UPDATE OF " + column + " ON " +
                           table + body);
         }
+        dateTriggers_ = true;
     }
 
     void loadSchema() {
@@ -435,6 +449,7 @@ class SqliteSession : public Session {
     sqlite3* db_;
     jet::Schema schema_;
     int commandTimeout_ = 30;
+    bool dateTriggers_ = false;
 };
 
 // ---- updatable result: implementation ----
@@ -528,7 +543,7 @@ size_t SqliteEditCursor::write(std::optional<size_t> rowIndex,
         if (values.empty()) return *rowIndex;
         sql = "UPDATE " + table + " SET " + sets + " WHERE _rowid_ = ?";
     }
-    Stmt stmt = prepare(db_, sql);
+    Stmt stmt = session_.prepareStatement(sql);
     int slot = 0;
     for (const auto& entry : values) check(db_, bindVariant(stmt.get(), ++slot, entry.second));
     if (rowIndex) check(db_, sqlite3_bind_int64(stmt.get(), ++slot, keys_.at(*rowIndex)));

@@ -13,7 +13,4 @@ namespace tv {
 // document (which stamps every page). Returns the window, ready to be shown or exported.
 frmPrint& renderGridReport(const FlexGrid& grid);
 
-// The same document written to a PDF file; starts an offscreen application when none runs.
-void writeGridReportPdf(const FlexGrid& grid, const std::string& path);
-
 }  // namespace tv

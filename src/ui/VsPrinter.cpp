@@ -197,8 +197,9 @@ void VsPrinter::printParagraph(const QString& paragraph, int font, const QFontMe
         const double x = horizontal == Horizontal::Left     ? start
                          : horizontal == Horizontal::Centre ? marginLeft_ + room / 2
                                                             : rightEdge() - width;
-        add(print::TextOp{QPointF(x, currentY_ + metrics.ascent()),
-                          paragraph.mid(line.textStart(), line.textLength()), font});
+        const QString text = paragraph.mid(line.textStart(), line.textLength());
+        add(print::TextOp{QPointF(x, currentY_ + metrics.ascent()), text, font,
+                          print::glyphsFromBaseline(line, text)});
         currentX_ = x + width;
     }
     layout.endLayout();

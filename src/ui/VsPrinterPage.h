@@ -4,8 +4,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLineF>
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -16,6 +18,7 @@
 
 class QPainter;
 class QPagedPaintDevice;
+class QTextLine;
 
 namespace tv {
 class Progress;
@@ -29,12 +32,20 @@ constexpr double kTwipsPerInch = 1440;
 constexpr double kPaperWidth = 11906;
 constexpr double kPaperHeight = 16838;
 
-// Text on its baseline; the font is an index into the document's font table.
+// Text on its baseline; the font is an index into the document's font table. The glyphs, when
+// given, are the text shaped in advance in that font and placed from the origin, so that a text
+// printed on many pages is shaped once.
 struct TextOp {
     QPointF origin;
     QString text;
     int font = 0;
+    QList<QGlyphRun> glyphs;
 };
+
+// The glyphs of a laid-out line of the text, placed from the start of its baseline as a TextOp
+// wants them; none when the line needs what only drawn text does (control characters,
+// right-to-left runs, decorations).
+QList<QGlyphRun> glyphsFromBaseline(const QTextLine& line, const QString& text);
 
 struct LineOp {
     QLineF line;

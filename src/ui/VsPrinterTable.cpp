@@ -2,9 +2,11 @@
 // table keeps one compact copy of the grid's cells; each page holds only which rows it shows
 // and draws them when it is shown or printed.
 #include <QFontMetricsF>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "grid/FlexGrid.h"
@@ -37,6 +39,26 @@ void put(print::Page& page, Op op) {
     page.ops.emplace_back(std::in_place_type<Op>, std::move(op));
 }
 
+// The whole text of the layout on one line.
+QTextLine layOutOneLine(QTextLayout& layout) {
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setNumColumns(static_cast<int>(layout.text().size()));
+    layout.endLayout();
+    return line;
+}
+
+// A cell's text as printed in its column: cut to the room, measured and shaped.
+struct PrintedText {
+    QString text;
+    double width = 0;
+    QList<QGlyphRun> glyphs;
+};
+
+// Distinct texts kept per column; past that the column starts afresh, so that a year of order
+// numbers does not pile up.
+constexpr size_t kPrintedTextsPerColumn = 4096;
+
 struct Column {
     int index;  // in the grid
     double left;
@@ -53,7 +75,8 @@ class TableCopy {
           font_(font),
           fontIndex_(fontIndex),
           titleRows_(std::clamp(grid.FixedRows(), 0, grid.Rows())),
-          right_(columns_.back().left + columns_.back().width) {
+          right_(columns_.back().left + columns_.back().width),
+          printed_(columns_.size()) {
         const QFontMetricsF metrics(font_);
         const double defaultHeight = std::ceil(metrics.lineSpacing()) + 2 * kCellPadY;
         const size_t cells = static_cast<size_t>(grid.Rows()) * columns_.size();
@@ -86,30 +109,33 @@ class TableCopy {
     // One page's share: the title rows, then rows first..end-1, from `top` down.
     void draw(print::Page& page, double top, int first, int end) const {
         const QFontMetricsF metrics(font_);
-        double y = top;
-        put(page, print::LineOp{QLineF(columns_.front().left, y, right_, y)});
-        for (int row = 0; row < titleRows_; ++row) y = drawRow(page, metrics, row, y);
-        for (int row = first; row < end; ++row) y = drawRow(page, metrics, row, y);
-        if (y <= top) return;
+        // The rules come after the cells, so that the texts of a page go out together.
+        std::vector<double> rules{top};
+        for (int row = 0; row < titleRows_; ++row) drawRow(page, metrics, row, rules);
+        for (int row = first; row < end; ++row) drawRow(page, metrics, row, rules);
+        for (const double y : rules)
+            put(page, print::LineOp{QLineF(columns_.front().left, y, right_, y)});
+        const double bottom = rules.back();
+        if (bottom <= top) return;
         for (const Column& column : columns_)
-            put(page, print::LineOp{QLineF(column.left, top, column.left, y)});
-        put(page, print::LineOp{QLineF(right_, top, right_, y)});
+            put(page, print::LineOp{QLineF(column.left, top, column.left, bottom)});
+        put(page, print::LineOp{QLineF(right_, top, right_, bottom)});
     }
 
   private:
-    double drawRow(print::Page& page, const QFontMetricsF& metrics, int row, double y) const {
+    // Draws the row below the last rule and adds the rule below it.
+    void drawRow(print::Page& page, const QFontMetricsF& metrics, int row,
+                 std::vector<double>& rules) const {
         const double height = heightOf(row);
-        if (height <= 0) return y;
+        if (height <= 0) return;
+        const double y = rules.back();
         const bool titleRow = row < titleRows_;
-        for (size_t c = 0; c < columns_.size(); ++c) {
-            const Column& column = columns_[c];
+        // Backgrounds first, so that the row's texts go out together.
+        for (const Column& column : columns_)
             if (titleRow || column.fixed)
                 put(page, print::FillOp{QRectF(column.left, y, column.width, height), kFixedBack});
-            drawCell(page, metrics, row, c, y, height);
-        }
-        y += height;
-        put(page, print::LineOp{QLineF(columns_.front().left, y, right_, y)});
-        return y;
+        for (size_t c = 0; c < columns_.size(); ++c) drawCell(page, metrics, row, c, y, height);
+        rules.push_back(y + height);
     }
 
     void drawCell(print::Page& page, const QFontMetricsF& metrics, int row, size_t c, double y,
@@ -119,18 +145,34 @@ class TableCopy {
         const Column& column = columns_[c];
         const double room = column.width - 2 * kCellPadX;
         if (cellEnd_[cell] == begin || room <= 0) return;
-        QString text =
-            QString::fromUtf8(pool_.data() + begin, static_cast<qsizetype>(cellEnd_[cell] - begin));
-        double width = metrics.horizontalAdvance(text);
-        if (width > room) {
-            text = metrics.elidedText(text, Qt::ElideRight, room);
-            width = metrics.horizontalAdvance(text);
-        }
+        const PrintedText& printed = printedText(
+            c, std::string_view(pool_.data() + begin, cellEnd_[cell] - begin), room, metrics);
         const CellPlace place = placeOf(static_cast<FlexAlignment>(alignments_[cell]));
-        const double x = column.left + kCellPadX + (room - width) * place.horizontal;
+        const double x = column.left + kCellPadX + (room - printed.width) * place.horizontal;
         const double top =
             y + kCellPadY + (height - 2 * kCellPadY - metrics.lineSpacing()) * place.vertical;
-        put(page, print::TextOp{QPointF(x, top + metrics.ascent()), std::move(text), fontIndex_});
+        put(page, print::TextOp{QPointF(x, top + metrics.ascent()), printed.text, fontIndex_,
+                                printed.glyphs});
+    }
+
+    // The same texts come back on page after page (days, stores, counts): each is measured,
+    // cut and shaped once.
+    const PrintedText& printedText(size_t c, std::string_view cell, double room,
+                                   const QFontMetricsF& metrics) const {
+        auto& known = printed_[c];
+        if (const auto it = known.find(cell); it != known.end()) return it->second;
+        if (known.size() >= kPrintedTextsPerColumn) known.clear();
+        PrintedText printed;
+        printed.text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+        QTextLayout layout(printed.text, font_);
+        printed.width = layOutOneLine(layout).horizontalAdvance();
+        if (printed.width > room) {
+            printed.text = metrics.elidedText(printed.text, Qt::ElideRight, room);
+            layout.setText(printed.text);
+            printed.width = layOutOneLine(layout).horizontalAdvance();
+        }
+        printed.glyphs = print::glyphsFromBaseline(layout.lineAt(0), printed.text);
+        return known.emplace(cell, std::move(printed)).first->second;
     }
 
     const std::vector<Column> columns_;
@@ -142,6 +184,8 @@ class TableCopy {
     std::vector<uint32_t> cellEnd_;
     std::vector<int8_t> alignments_;
     std::vector<float> heights_;
+    // Keys point into pool_, which no longer changes.
+    mutable std::vector<std::unordered_map<std::string_view, PrintedText>> printed_;
 };
 
 class TableSlice : public print::Deferred {

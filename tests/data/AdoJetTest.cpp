@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "data/Ado.h"
 #include "data/AdoTestSupport.h"
 #include "data/Globals.h"
@@ -225,6 +227,38 @@ TEST_F(AdoJet, TablesCreatedWhileConnectedAlsoGetTheirDatesNormalised) {
     conn_.Execute("CREATE TABLE later (k TEXT, at DATETIME)");
     conn_.Execute("INSERT INTO later VALUES ('x', '2024/12/31')");
     EXPECT_EQ(sqliteScalar(file_, "SELECT at FROM later"), "2024-12-31 00:00:00");
+}
+
+// The normalising triggers come with the first statement that writes, however the
+// connection was used before it.
+TEST_F(AdoJet, DatesAreStoredInFullWhateverCameBeforeTheWrite) {
+    const std::function<void(Connection&)> before[] = {
+        [](Connection&) {},
+        [](Connection& conn) { conn.Execute("SELECT * FROM kinds").Close(); },
+        [](Connection& conn) {
+            conn.BeginTrans();
+            conn.Execute("INSERT INTO xxNO (NoCode, FileDate) VALUES ('gone', '2024/1/2')");
+            conn.RollbackTrans();
+        },
+        [](Connection& conn) {
+            conn.Execute("SAVEPOINT s");
+            conn.Execute("UPDATE xxNO SET NoNext = 1 WHERE NoCode = 'none'");
+            conn.Execute("ROLLBACK TO s");
+            conn.Execute("RELEASE s");
+        },
+    };
+    for (size_t i = 0; i < std::size(before); ++i) {
+        Connection conn;
+        conn.Open(jetConnectionString(file_));
+        before[i](conn);
+        // Values taken from a query reach the table as they are: the triggers read them.
+        conn.Execute("INSERT INTO xxNO (NoCode, FileDate) SELECT 'k" + std::to_string(i) +
+                     "', '2024/3/5 13:05' FROM kinds");
+        EXPECT_EQ(sqliteScalar(file_, "SELECT FileDate FROM xxNO WHERE NoCode = 'k" +
+                                          std::to_string(i) + "'"),
+                  "2024-03-05 13:05:00")
+            << i;
+    }
 }
 
 TEST_F(AdoJet, EngineErrorsReadAsJetReportsThem) {

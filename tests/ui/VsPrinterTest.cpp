@@ -153,6 +153,43 @@ TEST_F(VsPrinterTest, RowsStayBetweenTheMarginsAndAlignAsTheGridSays) {
     EXPECT_GT(one->origin.x(), key1->origin.x());
 }
 
+// The same text in columns of different widths, page after page: cut where it does not fit,
+// whole where it does, and read back from the PDF as printed.
+TEST_F(VsPrinterTest, ATextCutInANarrowColumnStaysWholeInAWideOne) {
+    const std::string text = "ABCDEFGHIJKLMNOP";
+    FlexGrid grid;
+    grid.setFormatString("<窄|<寬|<窄");
+    const int widths[] = {700, 4000, 700};
+    for (int col = 0; col < 3; ++col) grid.setColWidth(col, widths[col]);
+    for (int row = 1; row <= 120; ++row) grid.AddItem(text + "\t" + text + "\t" + text);
+    vsp_.StartDoc();
+    vsp_.RenderControl(grid);
+    vsp_.EndDoc();
+    ASSERT_GT(vsp_.PageCount(), 2);
+
+    int whole = 0, cut = 0;
+    for (const auto& page : shownPages()) {
+        for (const auto* op : texts(page)) {
+            if (!op->text.startsWith(u'A')) continue;
+            if (op->text == QString::fromStdString(text)) {
+                ++whole;
+            } else {
+                ++cut;
+                EXPECT_TRUE(op->text.endsWith(QChar(0x2026))) << op->text.toStdString();
+                EXPECT_LE(textWidth(*op), 700 - 2 * 60);
+            }
+        }
+    }
+    EXPECT_EQ(whole, 120);
+    EXPECT_EQ(cut, 240);
+
+    std::string all;
+    for (const auto& page : pdfPages(exportPdf())) all += page;
+    size_t found = 0;
+    for (size_t at = 0; (at = all.find(text, at)) != std::string::npos; at += text.size()) ++found;
+    EXPECT_EQ(found, 120u);
+}
+
 TEST_F(VsPrinterTest, AnEmptyGridGivesOnePageWithItsTitleRow) {
     FlexGrid grid;
     fillGrid(grid, 0);
