@@ -54,6 +54,17 @@ class Database {
         if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
             sqliteFail(db_, "store database");
     }
+    // The first column of every row of a query, as texts.
+    std::vector<std::string> texts(const std::string& sql) const {
+        std::vector<std::string> out;
+        const auto collect = [](void* into, int, char** values, char**) {
+            static_cast<std::vector<std::string>*>(into)->emplace_back(values[0] ? values[0] : "");
+            return 0;
+        };
+        if (sqlite3_exec(db_, sql.c_str(), collect, &out, nullptr) != SQLITE_OK)
+            sqliteFail(db_, "store database");
+        return out;
+    }
 
   private:
     sqlite3* db_ = nullptr;
@@ -824,15 +835,28 @@ void refuseExisting(const fs::path& path) {
     if (fs::exists(path)) raise(kFileAlreadyExists, "File already exists: " + path.string());
 }
 
+// Takes the schema's own indexes off the tables and returns the statements that build them
+// again: built once over the loaded rows they cost far less than kept up row by row. Indexes
+// behind UNIQUE constraints stay, the master data they guard is small.
+std::vector<std::string> dropIndexes(const Database& db) {
+    const std::string where = " FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL";
+    std::vector<std::string> builds = db.texts("SELECT sql" + where + " ORDER BY rowid");
+    for (const std::string& name : db.texts("SELECT name" + where))
+        db.exec("DROP INDEX \"" + name + "\"");
+    return builds;
+}
+
 DemoSummary buildInto(const fs::path& path, const DemoOptions& options) {
     const Database db(path);
     // A file nobody else sees until it is complete: no journal, no syncing.
     db.exec(
         "PRAGMA page_size = 16384; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
         " PRAGMA locking_mode = EXCLUSIVE; PRAGMA cache_size = -65536");
-    createSchema(db);
     db.exec("BEGIN");
+    db.exec(kStoreSchemaSql);
+    const std::vector<std::string> indexes = dropIndexes(db);
     const DemoSummary summary = DemoBuilder(db, options).run();
+    for (const std::string& index : indexes) db.exec(index);
     db.exec("COMMIT");
     return summary;
 }
