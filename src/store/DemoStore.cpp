@@ -187,9 +187,16 @@ std::string printed(const char* format, auto... values) {
     return buffer;
 }
 
+// "hh:mm:ss", written digit by digit: it is made for nearly every row.
 std::string clockText(int seconds) {
     seconds = std::clamp(seconds, 0, 86399);
-    return printed("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    std::string text = "00:00:00";
+    for (const auto& [at, value] : {std::pair{0, seconds / 3600}, std::pair{3, seconds / 60 % 60},
+                                    std::pair{6, seconds % 60}}) {
+        text[static_cast<size_t>(at)] = static_cast<char>('0' + value / 10);
+        text[static_cast<size_t>(at) + 1] = static_cast<char>('0' + value % 10);
+    }
+    return text;
 }
 
 std::string slashDate(VbDate date) {
@@ -692,17 +699,22 @@ class DemoBuilder {
                      order.tableSeq, order.amount(), check, billed, order.adults + order.children,
                      order.adults, order.children, 0, 0, order.server,
                      shiftAt(order.seated).cashier, order.posId, day.at(order.seated), billed);
+        // Each round's time texts, made once for all its lines.
+        const std::array<std::string, 2> clocks = {clockText(order.roundTimes[0]),
+                                                   clockText(order.roundTimes[1])};
+        const std::array<std::string, 2> stamps = {day.prefix + clocks[0], day.prefix + clocks[1]};
+        const auto business = opDate(day);
         int listNo = 0;
         for (const Line& line : order.lines) {
             const Dish& dish = *line.dish;
-            const int sent = order.roundTimes[line.round];
-            lines_.put(store.id, opDate(day), day.midnight, pid, clockText(sent), table,
-                       order.tableSeq, dish.typeNo, ++listNo, dish.name, dish.itemType,
-                       dish.prices[line.level - 1], line.qty, line.amount(),
-                       std::to_string(line.level), menuType(dish.typeNo).captions[line.level - 1],
-                       dish.kport, order.posId, line.returned ? "Y" : "N",
+            const auto round = static_cast<size_t>(line.round);
+            lines_.put(store.id, business, day.midnight, pid, clocks[round], table, order.tableSeq,
+                       dish.typeNo, ++listNo, dish.name, dish.itemType, dish.prices[line.level - 1],
+                       line.qty, line.amount(), std::to_string(line.level),
+                       menuType(dish.typeNo).captions[line.level - 1], dish.kport, order.posId,
+                       line.returned ? "Y" : "N",
                        printed("%s%04d", dish.kport, order.seq * 2 + line.round), line.remark,
-                       day.at(sent));
+                       stamps[round]);
         }
     }
 

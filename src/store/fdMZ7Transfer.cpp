@@ -153,9 +153,14 @@ bool isQuoted(const std::string& value) {
 }
 
 std::string unquoted(const std::string& value) {
-    return isQuoted(value) && value.size() >= 2
-               ? Replace(value.substr(1, value.size() - 2), "''", "'")
-               : value;
+    if (!isQuoted(value) || value.size() < 2) return value;
+    std::string text;
+    text.reserve(value.size() - 2);
+    for (size_t i = 1; i + 1 < value.size(); ++i) {
+        text += value[i];
+        if (value[i] == '\'' && value[i + 1] == '\'') ++i;
+    }
+    return text;
 }
 
 // A plain number as the SQLite engine reads the literal: an integer, or digits with a decimal
@@ -270,8 +275,9 @@ class Reload {
         columns_ = joined(names);
         dateColumn_ = dayColumnOf(names);
         std::vector<std::string> marks(names.size(), "?");
-        insert_.CommandText("INSERT INTO " + table_ + " ( " + columns_ + " ) " + " Values ( " +
-                            joined(marks) + " ) ");
+        statement_ = "INSERT INTO " + table_ + " ( " + columns_ + " ) " + " Values ( " +
+                     joined(marks) + " ) ";
+        insert_.CommandText(statement_);
         while (insert_.Parameters().Count() > 0) insert_.Parameters().Delete(0);
         for (size_t i = 0; i < names.size(); ++i) insert_.Parameters().Append(Parameter());
         conn_.BeginTrans();
@@ -318,7 +324,7 @@ class Reload {
             if (!value) return false;
             insert_.Parameters()[static_cast<int>(i)].Value = std::move(*value);
         }
-        gSQL = insert_.CommandText();
+        if (gSQL != statement_) gSQL = statement_;
         insert_.Execute();
         return true;
     }
@@ -362,6 +368,7 @@ class Reload {
     const ReloadOptions& options_;
     const bool binds_;
     Command insert_;
+    std::string statement_;  // the section's INSERT with a parameter per column
     Variant provider_;
     std::string table_;
     std::string columns_;
