@@ -255,14 +255,25 @@ Stmt prepare(sqlite3* db, const std::string& sql) {
     return stmt;
 }
 
+// A statement that returns no rows runs to its end while the values are still there, so their
+// texts need no copy; a cursor reads on after the call and gets copies.
 void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params) {
     const int wanted = sqlite3_bind_parameter_count(stmt);
     if (static_cast<int>(params.size()) < wanted) {
         fail(ado::err::kParamNotOptional, "No value given for one or more required parameters.",
              kSource, "07002");
     }
-    for (int i = 0; i < wanted; ++i)
-        check(db, bindVariant(stmt, i + 1, params[static_cast<size_t>(i)]));
+    const bool runsToItsEnd = sqlite3_column_count(stmt) == 0;
+    for (int i = 0; i < wanted; ++i) {
+        const Variant& value = params[static_cast<size_t>(i)];
+        if (runsToItsEnd && value.kind() == Variant::Kind::Text) {
+            const std::string& text = value.textRef();
+            check(db, sqlite3_bind_text(stmt, i + 1, text.c_str(), static_cast<int>(text.size()),
+                                        SQLITE_STATIC));
+        } else {
+            check(db, bindVariant(stmt, i + 1, value));
+        }
+    }
 }
 
 // ---- forward-only result ----
