@@ -187,6 +187,13 @@ std::string printed(const char* format, auto... values) {
     return buffer;
 }
 
+// A count of at least width digits, zeros in front, as "%0*d" writes it; for the numbers made
+// for every order and line.
+std::string padded(int value, size_t width) {
+    std::string digits = std::to_string(value);
+    return digits.size() < width ? std::string(width - digits.size(), '0') + digits : digits;
+}
+
 // "hh:mm:ss", written digit by digit: it is made for nearly every row.
 std::string clockText(int seconds) {
     seconds = std::clamp(seconds, 0, 86399);
@@ -669,8 +676,8 @@ class DemoBuilder {
         const int guests = random.pick(kGuests).count;
         order.children = guests >= 3 ? random.below(2) : 0;
         order.adults = guests - order.children;
-        order.server = printed("S%02d", random.between(1, 6));
-        order.posId = printed("WS%02d", random.between(1, 3));
+        order.server = "S" + padded(random.between(1, 6), 2);
+        order.posId = "WS" + padded(random.between(1, 3), 2);
         order.lines = maker.lines(guests);
         const bool secondRound = std::any_of(order.lines.begin(), order.lines.end(),
                                              [](const Line& l) { return l.round == 1; });
@@ -679,13 +686,13 @@ class DemoBuilder {
     }
 
     static std::string orderPID(const Store& store, const Order& order) {
-        return store.id + printed("-%04d", order.seq);
+        return store.id + "-" + padded(order.seq, 4);
     }
     static std::string checkNo(const Store& store, const Order& order) {
-        return store.id + printed("%05d", order.seq);
+        return store.id + padded(order.seq, 5);
     }
     static std::string tableNo(const Order& order) {
-        return order.area->code + printed("%02d", order.table);
+        return order.area->code + padded(order.table, 2);
     }
 
     void writeOrder(const Store& store, const Day& day, const Order& order) {
@@ -713,7 +720,7 @@ class DemoBuilder {
                        line.qty, line.amount(), std::to_string(line.level),
                        menuType(dish.typeNo).captions[line.level - 1], dish.kport, order.posId,
                        line.returned ? "Y" : "N",
-                       printed("%s%04d", dish.kport, order.seq * 2 + line.round), line.remark,
+                       dish.kport + padded(order.seq * 2 + line.round, 4), line.remark,
                        stamps[round]);
         }
     }
