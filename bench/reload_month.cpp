@@ -1,13 +1,15 @@
 // Times the reload of a busy store's month of daily backups into a central SQLite file, next to
-// sqlite3's .import of the same rows as plain CSV. Usage: bench_reload_month [DAYS] [ORDERS]
-#include <chrono>
+// sqlite3's .import of the same rows as plain CSV, in turns over several rounds; prints the
+// medians and the ratio of the rates (goal: at least 0.5).
+// Usage: bench_reload_month [DAYS] [ORDERS] [ROUNDS]
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
+#include "SideBySide.h"
 #include "data/Globals.h"
 #include "data/basADODB.h"
 #include "runtime/DateSql.h"
@@ -24,12 +26,15 @@ constexpr const char* kTables[][2] = {
     {"INVOICE", "OPDate"}, {"MATRPT", "SCDate"}, {"MATORDER", "OrderDate"}, {"M_SLIP", "SlipDate"},
 };
 
-double seconds(std::chrono::steady_clock::time_point began) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-}
-
-int run(const std::string& command) {
-    return std::system(command.c_str());
+long long centralRows(const fs::path& db) {
+    std::string sum;
+    for (const auto& table : kTables)
+        sum += std::string(sum.empty() ? "" : "+") + "(SELECT count(*) FROM " + table[0] + ")";
+    long long rows = 0;
+    std::FILE* count = popen(("sqlite3 " + db.string() + " \"SELECT " + sum + "\"").c_str(), "r");
+    if (std::fscanf(count, "%lld", &rows) != 1) rows = 0;
+    pclose(count);
+    return rows;
 }
 
 }  // namespace
@@ -40,6 +45,7 @@ int main(int argc, char** argv) {
     options.days = (argc > 1 ? std::atoi(argv[1]) : 30) + 1;  // the last day stays open
     options.orders = argc > 2 ? std::atoi(argv[2]) : 1000;
     options.stores = 1;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     const fs::path dir =
         fs::temp_directory_path() / ("torvane-bench-reload-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -53,47 +59,49 @@ int main(int argc, char** argv) {
     }
     tv::gConn = tv::Connection();
 
-    tv::createCentralDatabase(dir / "central.db");
-    tv::Connection central;
-    tv::ConnectMDB((dir / "central.db").string(), central);
-    tv::ReloadOptions reload;
-    reload.dayLoad = tv::DayLoad::Refuse;
-    auto began = std::chrono::steady_clock::now();
-    const bool loaded = tv::LoadCSVtables((dir / "month.csv").string(), central, reload);
-    const double ours = seconds(began);
-    central = tv::Connection();
-
-    long long rows = 0;
     std::string import;
     for (const auto& table : kTables) {
         const std::string csv = (dir / (std::string(table[0]) + ".csv")).string();
-        run("sqlite3 -csv -header " + (dir / "MZ7.MDB").string() + " \"SELECT * FROM " + table[0] +
-            " WHERE " + table[1] + " IS NOT NULL\" > " + csv);
+        bench::run("sqlite3 -csv -header " + (dir / "MZ7.MDB").string() + " \"SELECT * FROM " +
+                   table[0] + " WHERE " + table[1] + " IS NOT NULL\" > " + csv);
         import += ".import " + csv + " " + table[0] + "\n";
     }
     const std::string script = (dir / "import.sql").string();
     std::FILE* f = std::fopen(script.c_str(), "w");
     std::fprintf(f, ".mode csv\nBEGIN;\n%sCOMMIT;\n", import.c_str());
     std::fclose(f);
-    began = std::chrono::steady_clock::now();
-    run("sqlite3 " + (dir / "plain.db").string() + " < " + script);
-    const double theirs = seconds(began);
-    std::FILE* count =
-        popen(("sqlite3 " + (dir / "central.db").string() +
-               " \"SELECT (SELECT count(*) FROM M_CHECK)+(SELECT count(*) FROM OCHECK)+"
-               "(SELECT count(*) FROM ORDERH)+(SELECT count(*) FROM ORDERI)+"
-               "(SELECT count(*) FROM INVOICE)+(SELECT count(*) FROM MATRPT)+"
-               "(SELECT count(*) FROM MATORDER)+(SELECT count(*) FROM M_SLIP)\"")
-                  .c_str(),
-              "r");
-    std::fscanf(count, "%lld", &rows);
-    pclose(count);
+
+    bench::Rounds times;
+    bool loaded = true;
+    long long rows = 0;
+    for (int round = 0; round < rounds; ++round) {
+        fs::remove(dir / "central.db");
+        tv::createCentralDatabase(dir / "central.db");
+        const bench::Times ours = bench::timed(RUSAGE_SELF, [&] {
+            tv::Connection central;
+            tv::ConnectMDB((dir / "central.db").string(), central);
+            tv::ReloadOptions reload;
+            reload.dayLoad = tv::DayLoad::Refuse;
+            loaded = tv::LoadCSVtables((dir / "month.csv").string(), central, reload) && loaded;
+        });
+        if (round == 0) rows = centralRows(dir / "central.db");
+        fs::remove(dir / "plain.db");
+        const bench::Times theirs = bench::timed(RUSAGE_CHILDREN, [&] {
+            bench::run("sqlite3 " + (dir / "plain.db").string() + " < " + script);
+        });
+        times.add(ours, theirs);
+    }
     fs::remove_all(dir);
 
-    std::printf("days %d, orders/day %d, rows %lld, reload %s\n", options.days - 1, options.orders,
-                rows, loaded ? "complete" : "FAILED");
-    std::printf("reload %.2f s, %.0f rows/s\n", ours, rows / ours);
-    std::printf("sqlite3 .import %.2f s, %.0f rows/s\n", theirs, rows / theirs);
-    std::printf("ratio %.2f\n", theirs / ours);
+    const bench::Times ours = times.ours(), theirs = times.theirs();
+    std::printf("days %d, orders/day %d, rows %lld, reload %s, load average %.1f\n",
+                options.days - 1, options.orders, rows, loaded ? "complete" : "FAILED",
+                bench::loadAverage());
+    std::printf("reload median %.2f s cpu, %.2f s wall, %.0f rows/s cpu\n", ours.cpu, ours.wall,
+                rows / ours.cpu);
+    std::printf("sqlite3 .import median %.2f s cpu, %.2f s wall, %.0f rows/s cpu\n", theirs.cpu,
+                theirs.wall, rows / theirs.cpu);
+    std::printf("rate ratio %.2f cpu, %.2f wall (goal >= 0.5)\n", theirs.cpu / ours.cpu,
+                theirs.wall / ours.wall);
     return loaded ? 0 : 1;
 }

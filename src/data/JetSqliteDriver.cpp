@@ -9,8 +9,11 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "data/AdoState.h"
 #include "data/Driver.h"
@@ -155,10 +158,80 @@ std::string translated(std::string_view jetSql, const jet::Schema& schema,
     raiseAdo(ado::err::kFeatureNotAvailable, "ADODB.Recordset");
 }
 
+// A statement text run before, with its translation and, while nobody reads it, its compiled
+// statement (reset, bindings cleared).
+struct CachedStatement {
+    CachedStatement() = default;
+    CachedStatement(const CachedStatement&) = delete;
+    CachedStatement& operator=(const CachedStatement&) = delete;
+    ~CachedStatement() { sqlite3_finalize(idle); }
+
+    std::string text;
+    std::vector<jet::FieldHint> hints;
+    sqlite3_stmt* idle = nullptr;
+    bool live = false;  // still in its session's cache
+};
+
+// Finalizes a statement, or gives a cached one back for the next run of its text. A statement
+// that failed is not given back: a schema changed beneath it is compiled afresh next time.
 struct StmtDeleter {
-    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+    std::shared_ptr<CachedStatement> home;
+    void operator()(sqlite3_stmt* stmt) const {
+        if (!home || !home->live || home->idle) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        home->idle = stmt;
+    }
 };
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+void forget(Stmt& stmt) {
+    stmt.get_deleter().home.reset();
+}
+
+// The statements of one connection by their Jet text, least recently used dropped first. A
+// text run again while its statement is still read by an open recordset gets a fresh one.
+class StatementCache {
+  public:
+    static constexpr size_t kCapacity = 64;
+
+    std::shared_ptr<CachedStatement> find(const std::string& sql) {
+        const auto found = index_.find(sql);
+        if (found == index_.end()) return nullptr;
+        order_.splice(order_.begin(), order_, found->second);
+        return found->second->second;
+    }
+
+    void add(const std::string& sql, std::shared_ptr<CachedStatement> entry) {
+        entry->live = true;
+        order_.emplace_front(sql, std::move(entry));
+        index_.emplace(order_.front().first, order_.begin());
+        if (order_.size() > kCapacity) {
+            drop(*order_.back().second);
+            index_.erase(order_.back().first);
+            order_.pop_back();
+        }
+    }
+
+    void clear() {
+        for (auto& entry : order_) drop(*entry.second);
+        index_.clear();
+        order_.clear();
+    }
+
+  private:
+    static void drop(CachedStatement& entry) {
+        entry.live = false;
+        sqlite3_finalize(std::exchange(entry.idle, nullptr));
+    }
+
+    using Entries = std::list<std::pair<std::string, std::shared_ptr<CachedStatement>>>;
+    Entries order_;
+    std::unordered_map<std::string_view, Entries::iterator> index_;
+};
 
 // Prepares exactly one statement: Jet refuses text after the end of a statement, and so does
 // this store, so that a second statement never rides along.
@@ -182,14 +255,25 @@ Stmt prepare(sqlite3* db, const std::string& sql) {
     return stmt;
 }
 
+// A statement that returns no rows runs to its end while the values are still there, so their
+// texts need no copy; a cursor reads on after the call and gets copies.
 void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params) {
     const int wanted = sqlite3_bind_parameter_count(stmt);
     if (static_cast<int>(params.size()) < wanted) {
         fail(ado::err::kParamNotOptional, "No value given for one or more required parameters.",
              kSource, "07002");
     }
-    for (int i = 0; i < wanted; ++i)
-        check(db, bindVariant(stmt, i + 1, params[static_cast<size_t>(i)]));
+    const bool runsToItsEnd = sqlite3_column_count(stmt) == 0;
+    for (int i = 0; i < wanted; ++i) {
+        const Variant& value = params[static_cast<size_t>(i)];
+        if (runsToItsEnd && value.kind() == Variant::Kind::Text) {
+            const std::string& text = value.textRef();
+            check(db, sqlite3_bind_text(stmt, i + 1, text.c_str(), static_cast<int>(text.size()),
+                                        SQLITE_STATIC));
+        } else {
+            check(db, bindVariant(stmt, i + 1, value));
+        }
+    }
 }
 
 // ---- forward-only result ----
@@ -235,7 +319,10 @@ class SqliteCursor : public Cursor {
   private:
     void step() {
         const int rc = sqlite3_step(stmt_.get());
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) raiseSqlite(db_, rc);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            forget(stmt_);
+            raiseSqlite(db_, rc);
+        }
         hasRow_ = rc == SQLITE_ROW;
         pending_ = true;
     }
@@ -249,6 +336,27 @@ class SqliteCursor : public Cursor {
 };
 
 class SqliteSession;
+
+// TV_STOREDDATE(x): whether JETDATE(x) is x, that is x is Null or a text in the stored date form,
+// told without building a date; the date triggers ask it of every value written.
+constexpr const char* kStoredDate = "TV_STOREDDATE";
+
+void storedDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int type = sqlite3_value_type(argv[0]);
+    bool stored = type == SQLITE_NULL;
+    if (type == SQLITE_TEXT) {
+        const std::string_view text(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                    static_cast<size_t>(sqlite3_value_bytes(argv[0])));
+        stored = jet::parseStoredDate(text).has_value();
+    }
+    sqlite3_result_int(ctx, stored ? 1 : 0);
+}
+
+void registerStoredDate(sqlite3* db) {
+    check(db, sqlite3_create_function_v2(db, kStoredDate, 1,
+                                         SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                         nullptr, storedDate, nullptr, nullptr, nullptr));
+}
 
 // A statement that works long before its next row lets the caller show progress and stop it;
 // a stop ends the statement with SQLITE_INTERRUPT.
@@ -294,6 +402,7 @@ class SqliteSession : public Session {
         try {
             watchLongStatements(db_);
             jet::registerFunctions(db_);
+            registerStoredDate(db_);
             // A rollback takes back triggers built inside its transaction.
             sqlite3_rollback_hook(
                 db_, [](void* self) { static_cast<SqliteSession*>(self)->dateTriggers_ = false; },
@@ -304,25 +413,33 @@ class SqliteSession : public Session {
             throw;
         }
     }
-    ~SqliteSession() override { sqlite3_close_v2(db_); }
+    ~SqliteSession() override {
+        statements_.clear();
+        sqlite3_close_v2(db_);
+    }
 
     std::unique_ptr<Cursor> execute(const std::string& sql, const std::vector<Variant>& params,
                                     int64_t* recordsAffected, int timeoutSeconds) override {
         setWait(timeoutSeconds);
-        std::vector<jet::FieldHint> hints;
-        const std::string text = translated(sql, schema_, &hints);
-        Stmt stmt = prepareStatement(text);
+        const std::shared_ptr<CachedStatement> entry = cached(sql);
+        Stmt stmt = prepareStatement(entry->text, entry);
         bindAll(db_, stmt.get(), params);
         if (sqlite3_column_count(stmt.get()) > 0) {
             if (recordsAffected) *recordsAffected = -1;
-            return std::make_unique<SqliteCursor>(db_, std::move(stmt), hints, schema_);
+            return std::make_unique<SqliteCursor>(db_, std::move(stmt), entry->hints, schema_);
         }
         const int rc = sqlite3_step(stmt.get());
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW) raiseSqlite(db_, rc);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            forget(stmt);
+            raiseSqlite(db_, rc);
+        }
+        const std::string& text = entry->text;
         if (recordsAffected)
             *recordsAffected =
                 isSelectInto(sql, text) ? rowsOfCreated(text) : sqlite3_changes64(db_);
         if (changesSchema(text)) {
+            stmt.reset();
+            statements_.clear();
             installDateTriggers();
             loadSchema();
         }
@@ -366,16 +483,30 @@ class SqliteSession : public Session {
 
     // A statement that writes first gets the triggers that keep date columns in the stored
     // form; a connection that only reads (a check, a report) never pays for building them.
-    Stmt prepareStatement(const std::string& sql) {
+    // A cached statement's compiled form is taken when nobody reads it.
+    Stmt prepareStatement(const std::string& sql, std::shared_ptr<CachedStatement> home = nullptr) {
         if (firstWord(sql) == "ROLLBACK") dateTriggers_ = false;  // also ROLLBACK TO, unhooked
-        Stmt stmt = prepare(db_, sql);
+        Stmt stmt(
+            home && home->idle ? std::exchange(home->idle, nullptr) : prepare(db_, sql).release(),
+            StmtDeleter{home});
         if (dateTriggers_ || sqlite3_stmt_readonly(stmt.get())) return stmt;
         installDateTriggers();
-        return prepare(db_, sql);
+        return Stmt(prepare(db_, sql).release(), StmtDeleter{std::move(home)});
     }
     int commandTimeout() const { return commandTimeout_; }
 
   private:
+    // The translation of a statement text, kept for the next run unless it was made from the
+    // data (a crosstab's columns are the values the database holds at the time).
+    std::shared_ptr<CachedStatement> cached(const std::string& sql) {
+        if (auto entry = statements_.find(sql)) return entry;
+        auto entry = std::make_shared<CachedStatement>();
+        dataConsulted_ = false;
+        entry->text = translated(sql, schema_, &entry->hints);
+        if (!dataConsulted_ && !changesSchema(entry->text)) statements_.add(sql, entry);
+        return entry;
+    }
+
     [[noreturn]] static void noProcedures() {
         fail(ado::err::kFail, "Stored procedures are not supported by this provider.", kSource,
              "IM001");
@@ -399,9 +530,10 @@ class SqliteSession : public Session {
         return word == "CREATE" || word == "ALTER" || word == "DROP";
     }
 
-    // One pair of triggers per date column: after an insert or an update of the column, a
-    // value that is not already in the stored form is rewritten by JETDATE, which refuses a
-    // value that is no date with Jet's data-type-mismatch error.
+    // A value that is not already in the stored date form is rewritten by JETDATE, which
+    // refuses a value that is no date with Jet's data-type-mismatch error: after an insert, one
+    // trigger per table looks at all its date columns (one trigger run per row, not one per
+    // column); after an update, one trigger per date column looks at that column.
     void installDateTriggers() {
         for (const auto& name : texts("SELECT name FROM temp.sqlite_master WHERE type = "
                                       "'trigger' AND name LIKE 'tv!_date!_%' ESCAPE '!'"))
@@ -410,26 +542,46 @@ class SqliteSession : public Session {
             "SELECT m.name, p.name, p.type FROM main.sqlite_master AS m, "
             "pragma_table_info(m.name) AS p WHERE m.type = 'table' "
             "AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND upper(m.sql) NOT LIKE '%WITHOUT "
-            "ROWID%'");
-        int n = 0;
+            "ROWID%' ORDER BY m.name, p.cid");
+        std::vector<std::pair<std::string, std::vector<std::string>>> tables;
         for (size_t i = 0; i + 2 < columns.size(); i += 3) {
             if (typeOfDeclared(columns[i + 2].c_str()).read != ReadAs::Date) continue;
-            const std::string table = quoteIdentifier(columns[i]);
-            const std::string column = quoteIdentifier(columns[i + 1]);
-            const std::string body = " WHEN JETDATE(NEW." + column + ") IS NOT NEW." + column +
-                                     " BEGIN UPDATE " + table + " SET " + column + " = JETDATE(" +
-                                     column + ") WHERE rowid = NEW.rowid; END";
-            const std::string id = std::to_string(++n);
-            exec(db_, "CREATE TEMP TRIGGER tv_date_i" + id + " AFTER INSERT ON " + table + body);
-            exec(db_, "CREATE TEMP TRIGGER tv_date_u" + id + " AFTER UPDATE OF " + column + " ON " +
-                          table + body);
+            if (tables.empty() || tables.back().first != columns[i])
+                tables.push_back({columns[i], {}});
+            tables.back().second.push_back(quoteIdentifier(columns[i + 1]));
+        }
+        int n = 0;
+        for (const auto& [name, dates] : tables) {
+            const std::string table = quoteIdentifier(name);
+            for (const std::string& column : dates) {
+                exec(db_, "CREATE TEMP TRIGGER tv_date_u" + std::to_string(++n) +
+                              " AFTER UPDATE OF " + column + " ON " + table +
+                              dateRewrite(table, {column}));
+            }
+            exec(db_, "CREATE TEMP TRIGGER tv_date_i" + std::to_string(++n) + " AFTER INSERT ON " +
+                          table + dateRewrite(table, dates));
         }
         dateTriggers_ = true;
     }
 
+    static std::string dateRewrite(const std::string& table,
+                                   const std::vector<std::string>& dates) {
+        std::string stored, sets;
+        for (const std::string& column : dates) {
+            stored +=
+                (stored.empty() ? "" : " AND ") + std::string(kStoredDate) + "(NEW." + column + ")";
+            sets += (sets.empty() ? "" : ", ") + column + " = JETDATE(" + column + ")";
+        }
+        return " WHEN NOT (" + stored + ") BEGIN UPDATE " + table + " SET " + sets +
+               " WHERE rowid = NEW.rowid; END";
+    }
+
     void loadSchema() {
         schema_ = readSchema(db_);
-        schema_.query = [this](const std::string& sql) { return texts(sql); };
+        schema_.query = [this](const std::string& sql) {
+            dataConsulted_ = true;
+            return texts(sql);
+        };
     }
 
     // Every column of every row of a query, as texts in reading order.
@@ -448,6 +600,8 @@ class SqliteSession : public Session {
 
     sqlite3* db_;
     jet::Schema schema_;
+    StatementCache statements_;
+    bool dataConsulted_ = false;
     int commandTimeout_ = 30;
     bool dateTriggers_ = false;
 };

@@ -147,8 +147,15 @@ std::string columnList(const std::vector<std::string>& header) {
 // A value of an import line is one literal: quoted text whose inner quotes are doubled, a date
 // between "#" (already turned into quotes), or a bare word of letters, digits, "." "+" "-".
 bool isSqlLiteral(const std::string& value) {
-    if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
-        return Replace(value.substr(1, value.size() - 2), "''", "").find('\'') == std::string::npos;
+    if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') {
+        // Every inner quote is one of a doubled pair.
+        for (size_t i = 1; i + 1 < value.size(); ++i) {
+            if (value[i] != '\'') continue;
+            if (i + 2 >= value.size() || value[i + 1] != '\'') return false;
+            ++i;
+        }
+        return true;
+    }
     if (value.empty() || value.find("--") != std::string::npos) return false;
     return std::all_of(value.begin(), value.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '.' || c == '+' || c == '-';

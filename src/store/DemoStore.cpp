@@ -54,6 +54,17 @@ class Database {
         if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
             sqliteFail(db_, "store database");
     }
+    // The first column of every row of a query, as texts.
+    std::vector<std::string> texts(const std::string& sql) const {
+        std::vector<std::string> out;
+        const auto collect = [](void* into, int, char** values, char**) {
+            static_cast<std::vector<std::string>*>(into)->emplace_back(values[0] ? values[0] : "");
+            return 0;
+        };
+        if (sqlite3_exec(db_, sql.c_str(), collect, &out, nullptr) != SQLITE_OK)
+            sqliteFail(db_, "store database");
+        return out;
+    }
 
   private:
     sqlite3* db_ = nullptr;
@@ -176,9 +187,23 @@ std::string printed(const char* format, auto... values) {
     return buffer;
 }
 
+// A count of at least width digits, zeros in front, as "%0*d" writes it; for the numbers made
+// for every order and line.
+std::string padded(int value, size_t width) {
+    std::string digits = std::to_string(value);
+    return digits.size() < width ? std::string(width - digits.size(), '0') + digits : digits;
+}
+
+// "hh:mm:ss", written digit by digit: it is made for nearly every row.
 std::string clockText(int seconds) {
     seconds = std::clamp(seconds, 0, 86399);
-    return printed("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    std::string text = "00:00:00";
+    for (const auto& [at, value] : {std::pair{0, seconds / 3600}, std::pair{3, seconds / 60 % 60},
+                                    std::pair{6, seconds % 60}}) {
+        text[static_cast<size_t>(at)] = static_cast<char>('0' + value / 10);
+        text[static_cast<size_t>(at) + 1] = static_cast<char>('0' + value % 10);
+    }
+    return text;
 }
 
 std::string slashDate(VbDate date) {
@@ -651,8 +676,8 @@ class DemoBuilder {
         const int guests = random.pick(kGuests).count;
         order.children = guests >= 3 ? random.below(2) : 0;
         order.adults = guests - order.children;
-        order.server = printed("S%02d", random.between(1, 6));
-        order.posId = printed("WS%02d", random.between(1, 3));
+        order.server = "S" + padded(random.between(1, 6), 2);
+        order.posId = "WS" + padded(random.between(1, 3), 2);
         order.lines = maker.lines(guests);
         const bool secondRound = std::any_of(order.lines.begin(), order.lines.end(),
                                              [](const Line& l) { return l.round == 1; });
@@ -661,13 +686,13 @@ class DemoBuilder {
     }
 
     static std::string orderPID(const Store& store, const Order& order) {
-        return store.id + printed("-%04d", order.seq);
+        return store.id + "-" + padded(order.seq, 4);
     }
     static std::string checkNo(const Store& store, const Order& order) {
-        return store.id + printed("%05d", order.seq);
+        return store.id + padded(order.seq, 5);
     }
     static std::string tableNo(const Order& order) {
-        return order.area->code + printed("%02d", order.table);
+        return order.area->code + padded(order.table, 2);
     }
 
     void writeOrder(const Store& store, const Day& day, const Order& order) {
@@ -681,17 +706,22 @@ class DemoBuilder {
                      order.tableSeq, order.amount(), check, billed, order.adults + order.children,
                      order.adults, order.children, 0, 0, order.server,
                      shiftAt(order.seated).cashier, order.posId, day.at(order.seated), billed);
+        // Each round's time texts, made once for all its lines.
+        const std::array<std::string, 2> clocks = {clockText(order.roundTimes[0]),
+                                                   clockText(order.roundTimes[1])};
+        const std::array<std::string, 2> stamps = {day.prefix + clocks[0], day.prefix + clocks[1]};
+        const auto business = opDate(day);
         int listNo = 0;
         for (const Line& line : order.lines) {
             const Dish& dish = *line.dish;
-            const int sent = order.roundTimes[line.round];
-            lines_.put(store.id, opDate(day), day.midnight, pid, clockText(sent), table,
-                       order.tableSeq, dish.typeNo, ++listNo, dish.name, dish.itemType,
-                       dish.prices[line.level - 1], line.qty, line.amount(),
-                       std::to_string(line.level), menuType(dish.typeNo).captions[line.level - 1],
-                       dish.kport, order.posId, line.returned ? "Y" : "N",
-                       printed("%s%04d", dish.kport, order.seq * 2 + line.round), line.remark,
-                       day.at(sent));
+            const auto round = static_cast<size_t>(line.round);
+            lines_.put(store.id, business, day.midnight, pid, clocks[round], table, order.tableSeq,
+                       dish.typeNo, ++listNo, dish.name, dish.itemType, dish.prices[line.level - 1],
+                       line.qty, line.amount(), std::to_string(line.level),
+                       menuType(dish.typeNo).captions[line.level - 1], dish.kport, order.posId,
+                       line.returned ? "Y" : "N",
+                       dish.kport + padded(order.seq * 2 + line.round, 4), line.remark,
+                       stamps[round]);
         }
     }
 
@@ -824,15 +854,28 @@ void refuseExisting(const fs::path& path) {
     if (fs::exists(path)) raise(kFileAlreadyExists, "File already exists: " + path.string());
 }
 
+// Takes the schema's own indexes off the tables and returns the statements that build them
+// again: built once over the loaded rows they cost far less than kept up row by row. Indexes
+// behind UNIQUE constraints stay, the master data they guard is small.
+std::vector<std::string> dropIndexes(const Database& db) {
+    const std::string where = " FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL";
+    std::vector<std::string> builds = db.texts("SELECT sql" + where + " ORDER BY rowid");
+    for (const std::string& name : db.texts("SELECT name" + where))
+        db.exec("DROP INDEX \"" + name + "\"");
+    return builds;
+}
+
 DemoSummary buildInto(const fs::path& path, const DemoOptions& options) {
     const Database db(path);
     // A file nobody else sees until it is complete: no journal, no syncing.
     db.exec(
         "PRAGMA page_size = 16384; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
         " PRAGMA locking_mode = EXCLUSIVE; PRAGMA cache_size = -65536");
-    createSchema(db);
     db.exec("BEGIN");
+    db.exec(kStoreSchemaSql);
+    const std::vector<std::string> indexes = dropIndexes(db);
     const DemoSummary summary = DemoBuilder(db, options).run();
+    for (const std::string& index : indexes) db.exec(index);
     db.exec("COMMIT");
     return summary;
 }

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -151,16 +153,64 @@ bool isQuoted(const std::string& value) {
 }
 
 std::string unquoted(const std::string& value) {
-    return isQuoted(value) && value.size() >= 2
-               ? Replace(value.substr(1, value.size() - 2), "''", "'")
-               : value;
+    if (!isQuoted(value) || value.size() < 2) return value;
+    std::string text;
+    text.reserve(value.size() - 2);
+    for (size_t i = 1; i + 1 < value.size(); ++i) {
+        text += value[i];
+        if (value[i] == '\'' && value[i + 1] == '\'') ++i;
+    }
+    return text;
+}
+
+// A plain number as the SQLite engine reads the literal: an integer, or digits with a decimal
+// point read in its extended precision and rounded once more to a double. Longer or other
+// forms (exponents, 16 digits and more) are left to the literal.
+std::optional<Variant> plainNumber(std::string_view text) {
+    constexpr size_t kMostDigits = 15;
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+')) text.remove_prefix(1);
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && std::all_of(part.begin(), part.end(),
+                                            [](unsigned char c) { return std::isdigit(c) != 0; });
+    };
+    if (!digits(whole) || (point != std::string_view::npos && !digits(fraction)) ||
+        whole.size() + fraction.size() > kMostDigits)
+        return std::nullopt;
+    int64_t significand = 0;
+    for (const char c : whole) significand = significand * 10 + (c - '0');
+    for (const char c : fraction) significand = significand * 10 + (c - '0');
+    if (fraction.empty()) return Variant(negative ? -significand : significand);
+    long double scale = 1.0L;
+    for (size_t i = 0; i < fraction.size(); ++i) scale *= 10.0L;
+    const auto value = static_cast<double>(static_cast<long double>(significand) / scale);
+    return Variant(negative ? -value : value);
+}
+
+// The value a literal of a reload statement stands for, where a parameter carries exactly
+// that value on the Jet provider: Null, a quoted text, a plain number, a #date#.
+std::optional<Variant> parameterOf(const std::string& literal) {
+    if (literal == "NULL") return Variant::Null();
+    if (isQuoted(literal)) return Variant(unquoted(literal));
+    if (literal.size() > 2 && literal.front() == '#' && literal.back() == '#') {
+        const auto date =
+            parseDate(std::string_view(literal).substr(1, literal.size() - 2), DateOrder::MDY);
+        return date ? std::optional<Variant>(Variant(*date)) : std::nullopt;
+    }
+    return plainNumber(literal);
 }
 
 class Reload {
   public:
-    Reload(Connection& conn, const ReloadOptions& options) : conn_(conn), options_(options) {
+    Reload(Connection& conn, const ReloadOptions& options)
+        : conn_(conn), options_(options), binds_(bindsValues(conn.Provider())) {
         const std::string provider = conn.Provider();
         if (provider.starts_with("MSDAORA")) provider_ = Variant("MSDAORA");
+        insert_.ActiveConnection(conn);
     }
     ~Reload() {
         if (open_) ignoreErrors([&] { conn_.RollbackTrans(); });
@@ -191,6 +241,13 @@ class Reload {
     }
 
   private:
+    // The Jet providers take a row's values as parameters of one statement compiled once per
+    // section; other servers get the statement with the values written in, in their dialect.
+    static bool bindsValues(const std::string& provider) {
+        const std::string name = UCase(provider);
+        return name.starts_with("MICROSOFT.JET.OLEDB") || name.starts_with("MICROSOFT.ACE.OLEDB");
+    }
+
     template <class Body>
     void guardedSection(Body&& body) {
         try {
@@ -217,6 +274,12 @@ class Reload {
         }
         columns_ = joined(names);
         dateColumn_ = dayColumnOf(names);
+        std::vector<std::string> marks(names.size(), "?");
+        statement_ = "INSERT INTO " + table_ + " ( " + columns_ + " ) " + " Values ( " +
+                     joined(marks) + " ) ";
+        insert_.CommandText(statement_);
+        while (insert_.Parameters().Count() > 0) insert_.Parameters().Delete(0);
+        for (size_t i = 0; i < names.size(); ++i) insert_.Parameters().Append(Parameter());
         conn_.BeginTrans();
         open_ = true;
         rows_ = 0;
@@ -243,12 +306,27 @@ class Reload {
     void insert(const std::vector<std::string>& values) {
         if (!open_) raise(kBadSection, "A value line before the first section");
         if (rows_++ == 0) checkDay(values);
+        if (bindRow(values)) return;
         std::vector<std::string> sqlValues{literal(values[0])};
         for (size_t i = 1; i < values.size(); ++i) sqlValues.push_back(sqlValue(values[i]));
-
         gSQL = "INSERT INTO " + table_ + " ( " + columns_ + " ) " + " Values ( " +
                joined(sqlValues) + " ) ";
         conn_.Execute(gSQL);
+    }
+
+    // Runs the section's compiled statement with the row's values; false when some value is
+    // not one a parameter carries as its literal does, and the row goes in as literal text.
+    bool bindRow(const std::vector<std::string>& values) {
+        if (!binds_ || static_cast<int>(values.size()) != insert_.Parameters().Count())
+            return false;
+        for (size_t i = 0; i < values.size(); ++i) {
+            auto value = parameterOf(i == 0 ? literal(values[0]) : sqlValue(values[i]));
+            if (!value) return false;
+            insert_.Parameters()[static_cast<int>(i)].Value = std::move(*value);
+        }
+        if (gSQL != statement_) gSQL = statement_;
+        insert_.Execute();
+        return true;
     }
 
     std::string sqlValue(const std::string& value) const {
@@ -288,6 +366,9 @@ class Reload {
 
     Connection& conn_;
     const ReloadOptions& options_;
+    const bool binds_;
+    Command insert_;
+    std::string statement_;  // the section's INSERT with a parameter per column
     Variant provider_;
     std::string table_;
     std::string columns_;

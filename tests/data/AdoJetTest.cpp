@@ -223,6 +223,68 @@ TEST_F(AdoJet, DateColumnsReadRightRowAfterRow) {
     EXPECT_TRUE(rs.Eof());
 }
 
+// Every way a date reaches a date column ends in the stored form, or is refused whole.
+TEST_F(AdoJet, DateShapesWrittenAndRefused) {
+    struct Case {
+        const char* written;
+        const char* stored;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"2024/03/05", "2024-03-05 00:00:00"},
+        {"2024-03-05", "2024-03-05 00:00:00"},
+        {"2024/03/05 13:05:09", "2024-03-05 13:05:09"},
+        {"2024-03-05 13:05:09", "2024-03-05 13:05:09"},
+        {"2024/3/5 1:05:09", "2024-03-05 01:05:09"},
+        {"2024/02/29", "2024-02-29 00:00:00"},
+        {"2023/02/29", nullptr},
+        {"2024/13/01", nullptr},
+        {"2024-03-05 24:00:00", nullptr},
+        {"2024/03-05", "2024-03-05 00:00:00"},
+    };
+    Command insert;
+    insert.ActiveConnection(conn_);
+    insert.CommandText("INSERT INTO xxNO (NoCode, FileDate, UpdDate) VALUES (?, ?, ?)");
+    for (int i = 0; i < 3; ++i) insert.Parameters().Append(Parameter());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const std::string literal = "'" + std::string(c.written) + "'";
+        const struct {
+            std::string sql;
+            std::function<void()> run;
+        } ways[] = {
+            {"literal",
+             [&] {
+                 conn_.Execute("INSERT INTO xxNO (NoCode, FileDate) VALUES ('literal', " + literal +
+                               ")");
+             }},
+            {"select",
+             [&] {
+                 conn_.Execute("INSERT INTO xxNO (NoCode, FileDate) SELECT 'select', " + literal +
+                               " FROM kinds");
+             }},
+            {"parameter",
+             [&] {
+                 insert.Parameters()[0].Value = Variant("parameter");
+                 insert.Parameters()[1].Value = Variant("2024-01-02 03:04:05");
+                 insert.Parameters()[2].Value = Variant(c.written);
+                 insert.Execute();
+             }},
+        };
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.sql);
+            conn_.Execute("DELETE FROM xxNO");
+            if (!c.stored) {
+                EXPECT_EQ(errorOf(way.run).number(), ado::err::kTypeMismatch);
+                EXPECT_EQ(sqliteScalar(file_, "SELECT count(*) FROM xxNO"), "0");
+                continue;
+            }
+            way.run();
+            EXPECT_EQ(sqliteScalar(file_, "SELECT coalesce(UpdDate, FileDate) FROM xxNO"),
+                      c.stored);
+        }
+    }
+}
+
 TEST_F(AdoJet, TablesCreatedWhileConnectedAlsoGetTheirDatesNormalised) {
     conn_.Execute("CREATE TABLE later (k TEXT, at DATETIME)");
     conn_.Execute("INSERT INTO later VALUES ('x', '2024/12/31')");
@@ -415,6 +477,87 @@ TEST_F(AdoJet, AFinishedResultDoesNotHoldUpWriters) {
     int64_t affected = 0;
     other.Execute("UPDATE kinds SET l = 9", &affected);
     EXPECT_EQ(affected, 1);
+}
+
+// A statement run again reuses its compiled form: each run sees only its own values and the
+// table as it is now, also after a failed run.
+TEST_F(AdoJet, RepeatedStatementsRunWithTheirOwnValues) {
+    conn_.Execute("CREATE TABLE keyed (k TEXT PRIMARY KEY, n LONG, at DATETIME)");
+    Command insert;
+    insert.ActiveConnection(conn_);
+    insert.CommandText("INSERT INTO keyed (k, n, at) VALUES (?, ?, ?)");
+    for (int i = 0; i < 3; ++i) insert.Parameters().Append(Parameter());
+    const auto run = [&](Variant k, Variant n, Variant at) {
+        insert.Parameters()[0].Value = std::move(k);
+        insert.Parameters()[1].Value = std::move(n);
+        insert.Parameters()[2].Value = std::move(at);
+        insert.Execute();
+    };
+    run(Variant("a"), Variant(int64_t{1}), Variant(VbDate::fromParts(2024, 3, 5)));
+    run(Variant("b"), Variant::Null(), Variant::Null());
+    EXPECT_EQ(errorOf([&] { run(Variant("a"), Variant(int64_t{3}), Variant::Null()); }).number(),
+              ado::err::kFail);
+    EXPECT_EQ(errorOf([&] { run(Variant("c"), Variant(int64_t{4}), Variant("no date")); }).number(),
+              ado::err::kTypeMismatch);
+    run(Variant("c"), Variant(int64_t{5}), Variant("2024/3/6"));
+    insert.Parameters().Delete(2);
+    EXPECT_EQ(errorOf([&] { insert.Execute(); }).number(), ado::err::kParamNotOptional);
+    EXPECT_EQ(sqliteScalar(file_,
+                           "SELECT group_concat(k || ':' || coalesce(n, '-') || ':' || "
+                           "coalesce(at, '-'), ' ') FROM keyed"),
+              "a:1:2024-03-05 00:00:00 b:-:- c:5:2024-03-06 00:00:00");
+
+    const std::string select = "SELECT k FROM keyed WHERE n > 0 ORDER BY k";
+    EXPECT_EQ(conn_.Execute(select)("k").Value(), Variant("a"));
+    conn_.Execute("DELETE FROM keyed WHERE k = 'a'");
+    EXPECT_EQ(conn_.Execute(select)("k").Value(), Variant("c"));
+}
+
+// Two recordsets of the same text read side by side, each from its own first row.
+TEST_F(AdoJet, TheSameStatementOpenTwiceReadsTwice) {
+    conn_.Execute("INSERT INTO xxNO (NoCode, NoNext) VALUES ('a', 1)");
+    conn_.Execute("INSERT INTO xxNO (NoCode, NoNext) VALUES ('b', 2)");
+    const std::string sql = "SELECT NoCode FROM xxNO ORDER BY NoNext";
+    std::string read;
+    Recordset outer = conn_.Execute(sql);
+    for (; !outer.Eof(); outer.MoveNext()) {
+        read += outer("NoCode").Value().text() + "(";
+        for (Recordset inner = conn_.Execute(sql); !inner.Eof(); inner.MoveNext())
+            read += inner("NoCode").Value().text();
+        read += ")";
+    }
+    EXPECT_EQ(read, "a(ab)b(ab)");
+    conn_.Execute("INSERT INTO xxNO (NoCode, NoNext) VALUES ('c', 3)");
+    std::string after;
+    for (Recordset again = conn_.Execute(sql); !again.Eof(); again.MoveNext())
+        after += again("NoCode").Value().text();
+    EXPECT_EQ(after, "abc");
+}
+
+// A statement kept from before a change of the schema, made here or by another program, runs
+// against the schema as it is now; a crosstab's columns are the values the data holds now.
+TEST_F(AdoJet, KeptStatementsFollowSchemaAndDataChanges) {
+    const std::string all = "SELECT * FROM kinds";
+    EXPECT_EQ(conn_.Execute(all).Fields().Count(), 11);
+    conn_.Execute("ALTER TABLE kinds ADD COLUMN extra TEXT");
+    EXPECT_EQ(conn_.Execute(all).Fields().Count(), 12);
+    sqliteExec(file_,
+               "DROP TABLE kinds; CREATE TABLE kinds (only TEXT); "
+               "INSERT INTO kinds VALUES ('x')");
+    {
+        Recordset rs = conn_.Execute(all);
+        EXPECT_EQ(rs.Fields().Count(), 1);
+        EXPECT_EQ(rs("only").Value(), Variant("x"));
+    }
+    sqliteExec(file_, "DROP TABLE kinds");
+    EXPECT_EQ(errorOf([&] { conn_.Execute(all); }).number(), ado::err::kNoTable);
+
+    const std::string crosstab =
+        "TRANSFORM Count(NoNext) SELECT NoBy FROM xxNO GROUP BY NoBy PIVOT NoCode";
+    conn_.Execute("INSERT INTO xxNO (NoCode, NoBy, NoNext) VALUES ('a', 'X', 1)");
+    EXPECT_EQ(conn_.Execute(crosstab).Fields().Count(), 2);
+    conn_.Execute("INSERT INTO xxNO (NoCode, NoBy, NoNext) VALUES ('b', 'X', 1)");
+    EXPECT_EQ(conn_.Execute(crosstab).Fields().Count(), 3);
 }
 
 TEST_F(AdoJet, StoredProceduresAreRefused) {

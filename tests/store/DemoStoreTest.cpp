@@ -176,6 +176,37 @@ TEST_F(DemoStoreTest, SameSeedGivesTheSameFileContent) {
     EXPECT_NE(StoreFile(build("c.mdb", other)).dump(), first);
 }
 
+// FNV-1a of the text: a short stand-in for a whole store's rows.
+uint64_t digest(const std::string& text) {
+    uint64_t hash = 0xCBF29CE484222325ULL;
+    for (const unsigned char c : text) hash = (hash ^ c) * 0x100000001B3ULL;
+    return hash;
+}
+
+// The generator's output is pinned: demos, tests and benchmarks compare against files built
+// earlier, so a faster builder must still write exactly these rows.
+TEST_F(DemoStoreTest, KeepsTheRowsItAlwaysWrote) {
+    const StoreFile db(build("MZ7.MDB", smallDemo()));
+    const std::string rows = db.dump();
+    EXPECT_EQ(db.count("SELECT count(*) FROM ORDERI"), 2750);
+    EXPECT_EQ(digest(rows), 0x1375DA2AF9CCCCB4ULL) << rows.size() << " bytes";
+}
+
+// Indexes may be built after the rows, but the file ends up with every one of the schema's.
+TEST_F(DemoStoreTest, HasEveryIndexOfTheSchema) {
+    const std::string indexes =
+        "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name";
+    const auto empty = temp_ / "empty.mdb";
+    createStoreDatabase(empty);
+    const std::string expected = StoreFile(empty).rows(indexes);
+    EXPECT_NE(expected.find("ORDERI_ItemName|ORDERI|CREATE INDEX"), std::string::npos);
+    const StoreFile db(build("MZ7.MDB", smallDemo()));
+    EXPECT_EQ(db.rows(indexes), expected);
+    EXPECT_EQ(db.value("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(db.value("SELECT count(*) FROM ORDERI INDEXED BY ORDERI_ItemType"),
+              db.value("SELECT count(*) FROM ORDERI"));
+}
+
 TEST_F(DemoStoreTest, TextKeysCompareWithoutCaseAndKeepLeadingZeros) {
     const StoreFile db(build("MZ7.MDB", smallDemo()));
     EXPECT_EQ(db.value("SELECT ParamValue FROM xxPARAM WHERE ParamID = 'opdate'"), "2024/03/05");

@@ -205,6 +205,51 @@ TEST_F(TransferTest, OnlyUnquotedValuesBecomeDatesAndEmptyOnesNull) {
     EXPECT_TRUE(host_.boxes.empty());
 }
 
+// Each value is stored as its literal in the statement would store it, into a text column and
+// into number columns alike: integers, decimals, long digit strings, texts, Null.
+TEST_F(TransferTest, ValuesAreStoredAsTheirLiteralsSay) {
+    struct Case {
+        const char* value;
+        const char* stored;  // quote() of SlipNo, Amt, SlipItem
+    };
+    const Case cases[] = {
+        {"007", "'7'|7|7"},
+        {"-0", "'0'|0|0"},
+        {"+12", "'12'|12|12"},
+        {"12.50", "'12.5'|12.5|12.5"},
+        {"-0.1", "'-0.1'|-0.1|-0.1"},
+        {"2.675", "'2.675'|2.675|2.675"},
+        {"123456789012345", "'123456789012345'|123456789012345|123456789012345"},
+        {"3.14159265358979", "'3.14159265358979'|3.14159265358979|3.14159265358979"},
+        {"1234567890123456789", "'1234567890123456789'|1234567890123456789|1234567890123456789"},
+        {"99999999999999999999", "'1.0e+20'|1.0e+20|1.0e+20"},
+        {"0.30000000000000004", "'0.3'|3.00000000000000044408e-01|3.00000000000000044408e-01"},
+        {"1.", "'1.0'|1|1"},
+        {"'0.10'", "'0.10'|0.1|0.1"},
+        {"'it''s'", "'it''s'|'it''s'|'it''s'"},
+        {"NULL", "NULL|NULL|NULL"},
+    };
+    std::string text = "TABLECSV_M_SLIP\r\nStoreID,SlipNo,Amt,SlipItem\r\n";
+    std::string expected;
+    for (const Case& c : cases) {
+        text += "'001'," + std::string(c.value) + "," + c.value + "," + c.value + "\r\n";
+        expected += std::string(c.value) + " " + c.stored + "\n";
+    }
+    const auto file = temp_ / "values.csv";
+    writeFile(file, text);
+    ASSERT_TRUE(reload(file));
+    std::string stored;
+    std::istringstream rows(
+        central("SELECT group_concat(quote(SlipNo) || '|' || quote(Amt) || '|' || quote(SlipItem), "
+                "char(10)) FROM M_SLIP"));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string row;
+        std::getline(rows, row);
+        stored += std::string(cases[i].value) + " " + row + "\n";
+    }
+    EXPECT_EQ(stored, expected);
+}
+
 TEST_F(TransferTest, AFailingSectionIsRolledBackAndTheOnesBeforeItStay) {
     const auto file = temp_ / "bad.csv";
     writeFile(file,

@@ -98,6 +98,30 @@ void call(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
 }
 
+// The stored form of "YYYY/MM/DD" or "YYYY-MM-DD", alone or with " hh:mm:ss": the shapes
+// store files and statements write dates in, rewritten in place; "" for any other text.
+std::string storedFromPlainDate(std::string_view text) {
+    constexpr size_t kDay = 10, kDayAndTime = 19;
+    if (text.size() != kDay && text.size() != kDayAndTime) return {};
+    std::string stored(text);
+    if (stored.size() == kDay) stored += " 00:00:00";
+    if (stored[4] == '/' && stored[7] == '/') stored[4] = stored[7] = '-';
+    return parseStoredDate(stored) ? stored : std::string();
+}
+
+// JETDATE runs for every date a statement writes; a date text in one of the plain shapes gets
+// its stored form without building a date from it.
+void jetDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const std::string_view text(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                    static_cast<size_t>(sqlite3_value_bytes(argv[0])));
+        if (parseStoredDate(text)) return sqlite3_result_value(ctx, argv[0]);
+        const std::string stored = storedFromPlainDate(text);
+        if (!stored.empty()) return setText(ctx, stored);
+    }
+    call(ctx, argc, argv);
+}
+
 int compareJetText(void*, int lengthA, const void* a, int lengthB, const void* b) {
     return compareText(decodeUtf8({static_cast<const char*>(a), static_cast<size_t>(lengthA)}),
                        decodeUtf8({static_cast<const char*>(b), static_cast<size_t>(lengthB)}),
@@ -156,9 +180,9 @@ void registerFunctions(sqlite3* db) {
         const int flags =
             SQLITE_UTF8 | SQLITE_INNOCUOUS | (entry->deterministic ? SQLITE_DETERMINISTIC : 0);
         const std::string name(entry->sqlName);
-        const int rc = sqlite3_create_function_v2(db, name.c_str(), -1, flags,
-                                                  const_cast<FunctionSpec*>(entry), call, nullptr,
-                                                  nullptr, nullptr);
+        const int rc = sqlite3_create_function_v2(
+            db, name.c_str(), -1, flags, const_cast<FunctionSpec*>(entry),
+            name == "JETDATE" ? jetDate : call, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) raise(kProviderError, sqlite3_errmsg(db), kJetSource);
     }
     if (registerAggregates(db) != SQLITE_OK) raise(kProviderError, sqlite3_errmsg(db), kJetSource);
