@@ -56,10 +56,17 @@ std::string Replace(std::string_view text, std::string_view what, std::string_vi
     return out.append(text.substr(from));
 }
 
+namespace {
+
+unsigned char upper(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
 std::string UCase(std::string_view text) {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return c < 0x80 ? std::toupper(c) : c; });
+    std::transform(out.begin(), out.end(), out.begin(), upper);
     return out;
 }
 
@@ -70,8 +77,11 @@ std::string LCase(std::string_view text) {
     return out;
 }
 
+// Compared in place: date formats and field lookups ask this for every value.
 bool equalsNoCase(std::string_view a, std::string_view b) {
-    return UCase(a) == UCase(b);
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return upper(x) == upper(y); });
 }
 
 }  // namespace tv

@@ -50,5 +50,15 @@ TEST(Cp950Test, VbStringFunctionsCountCharacters) {
     EXPECT_EQ(Replace("O'Neil's", "'", "''"), "O''Neil''s");
 }
 
+// Only ASCII letters fold, whatever the process locale; Chinese and accented bytes stay.
+TEST(Cp950Test, CaseFoldsAsciiLettersOnly) {
+    EXPECT_EQ(UCase("order 仙草 é z"), "ORDER 仙草 é Z");
+    EXPECT_TRUE(equalsNoCase("FileDate", "FILEDATE"));
+    EXPECT_TRUE(equalsNoCase("仙草a", "仙草A"));
+    EXPECT_FALSE(equalsNoCase("é", "É"));
+    EXPECT_FALSE(equalsNoCase("yyyy", "yyy"));
+    EXPECT_FALSE(equalsNoCase("[a]", "{A}"));
+}
+
 }  // namespace
 }  // namespace tv
