@@ -116,7 +116,9 @@ std::optional<std::string> IniText::value(std::string_view section, std::string_
 
 void IniText::insertLine(size_t at, std::string text) {
     const std::string eol = encoding_ == Encoding::Cp950 ? "\r\n" : "\n";
-    if (at > 0 && !lines_[at - 1].eol.ends_with('\n')) lines_[at - 1].eol = eol;
+    // A line that ended in a lone CR keeps it, or a CR left in its text would end it instead.
+    if (at > 0 && !lines_[at - 1].eol.ends_with('\n'))
+        lines_[at - 1].eol = lines_[at - 1].eol.empty() ? eol : lines_[at - 1].eol + "\n";
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), eol});
 }
 

@@ -123,6 +123,17 @@ TEST_F(IniTest, AFinalCrAloneEndsTheLastLine) {
     EXPECT_EQ(bytes(), "[PARAM]\r\nA=2\r\nB=3\r\n");
 }
 
+// The last line "[a\r" ends in a lone CR after a CR of its own text: a line added after it
+// must leave the text and the section's name as they read.
+TEST_F(IniTest, ALineAddedAfterALoneCrKeepsTheLineBefore) {
+    for (const auto encoding : {IniText::Encoding::Utf8, IniText::Encoding::Cp950}) {
+        IniText ini("[a\r\r", encoding);
+        ini.set("b", "k", "v");
+        EXPECT_EQ(IniText(ini.bytes(), encoding).sections(), ini.sections());
+        EXPECT_EQ(ini.sections(), (std::vector<std::string>{"a\r", "b"}));
+    }
+}
+
 TEST_F(IniTest, WriteRefusesTextThatWouldAddLines) {
     writeIni("[PARAM]\r\nGCNT=x\r\n");
     WriteINI(file(), "PARAM", "GCNT", "y\r\n[Other]\r\nKey=injected");
