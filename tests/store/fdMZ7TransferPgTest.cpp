@@ -14,6 +14,7 @@
 #include "data/basADODB.h"
 #include "runtime/Globals.h"
 #include "store/DemoStore.h"
+#include "store/StoreDayFixture.h"
 #include "store/fdMZ7.h"
 #include "support/PgCluster.h"
 #include "support/TestSupport.h"
@@ -21,22 +22,14 @@
 namespace tv {
 namespace {
 
+using test::DayTable;
+using test::kDay;
+using test::kStoredDay;
+using test::kTables;
 using test::PgCluster;
 using test::sqliteExec;
 using test::sqliteScalar;
 
-struct DayTable {
-    const char* table;
-    const char* dayColumn;
-};
-
-constexpr DayTable kTables[] = {
-    {"M_CHECK", "OPDate"}, {"OCHECK", "OPDate"}, {"ORDERH", "OPDate"},      {"ORDERI", "OPDate"},
-    {"INVOICE", "OPDate"}, {"MATRPT", "SCDate"}, {"MATORDER", "OrderDate"}, {"M_SLIP", "SlipDate"},
-};
-
-constexpr const char* kDay = "2024/03/02";
-constexpr const char* kStoredDay = "2024-03-02 00:00:00";
 constexpr const char* kDatabase = "central";
 
 // Each value of a row as one comparable text, the same from either database: text as the hex
@@ -76,13 +69,7 @@ std::vector<std::string> sortedLines(const std::string& text) {
 class TransferPostgresTest : public test::RuntimeTest {
   protected:
     TransferPostgresTest() : store_(temp_ / "MZ7.MDB"), layout_(temp_ / "layout.db") {
-        DemoOptions options;
-        options.start = VbDate::fromParts(2024, 3, 1);
-        options.days = 4;
-        options.stores = 1;
-        options.orders = 40;
-        options.seed = 3;
-        buildDemoStore(store_, options);
+        test::buildDayStore(store_);
         createCentralDatabase(layout_);
         centralString_ = PgCluster::shared().centralDatabase(kDatabase);
         gStoreID = "001";

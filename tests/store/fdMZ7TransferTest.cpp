@@ -11,42 +11,28 @@
 #include "data/basADODB.h"
 #include "runtime/Globals.h"
 #include "store/DemoStore.h"
+#include "store/StoreDayFixture.h"
 #include "store/fdMZ7.h"
 #include "support/TestSupport.h"
 
 namespace tv {
 namespace {
 
+using test::DayTable;
+using test::kDay;
+using test::kStoredDay;
+using test::kTables;
 using test::readFile;
 using test::sqliteExec;
 using test::sqliteScalar;
 using test::writeFile;
-
-struct DayTable {
-    const char* table;
-    const char* dayColumn;
-};
-
-constexpr DayTable kTables[] = {
-    {"M_CHECK", "OPDate"}, {"OCHECK", "OPDate"}, {"ORDERH", "OPDate"},      {"ORDERI", "OPDate"},
-    {"INVOICE", "OPDate"}, {"MATRPT", "SCDate"}, {"MATORDER", "OrderDate"}, {"M_SLIP", "SlipDate"},
-};
-
-constexpr const char* kDay = "2024/03/02";
-constexpr const char* kStoredDay = "2024-03-02 00:00:00";
 
 // A one-store demo database on gConn with closed days 2024/03/01 to 03/03, and an empty central
 // database on central_.
 class TransferTest : public test::RuntimeTest {
   protected:
     TransferTest() : store_(temp_ / "MZ7.MDB"), central_(temp_ / "central.db") {
-        DemoOptions options;
-        options.start = VbDate::fromParts(2024, 3, 1);
-        options.days = 4;
-        options.stores = 1;
-        options.orders = 40;
-        options.seed = 3;
-        buildDemoStore(store_, options);
+        test::buildDayStore(store_);
         createCentralDatabase(central_);
         EXPECT_TRUE(ConnectMDB(store_.string(), gConn));
         EXPECT_TRUE(ConnectMDB(central_.string(), centralConn_));
