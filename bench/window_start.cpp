@@ -1,11 +1,15 @@
 // The time from starting torvane until its window is mapped on an X server, next to a bare Qt
 // window (bench_bare_window) started the same way. The two start interleaved, each many times;
-// the medians and their ratio are printed. Without DISPLAY, the benchmark runs its own Xvfb.
+// the medians and their ratio are printed, with the time until the window's first frame is drawn
+// (the first damage to it) and the processor time spent until then, which a busy machine blurs
+// less than the elapsed times. Without DISPLAY, the benchmark runs its own Xvfb.
 // Usage: bench_window_start [RUNS] [PROGRAM]   (default: 15 runs, the torvane of this build)
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -51,27 +55,60 @@ pid_t startXvfb() {
     return pid;
 }
 
-// Milliseconds from the start of the program until a top-level window of it is mapped.
-double timeToMapped(xcb_connection_t* x, const std::vector<std::string>& program) {
-    const auto began = Clock::now();
-    const pid_t pid = spawn(program);
-    double ms = -1;
-    while (xcb_generic_event_t* event = xcb_wait_for_event(x)) {
-        const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
-                            !reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect;
-        free(event);
-        if (mapped) {
-            ms = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
-            break;
-        }
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    if (ms < 0) fail("the X connection broke");
-    return ms;
+struct Start {
+    double mapped = -1;      // ms until a top-level window of the program is mapped
+    double firstFrame = -1;  // ms until that window is first drawn into
+    double cpu = 0;          // ms of processor time the program spent until then
+};
+
+double msSince(Clock::time_point began) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - began).count();
 }
 
-double median(std::vector<double> values) {
+double cpuMs(const rusage& usage) {
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Every new top-level window is watched for damage from its creation, so that no drawing
+// slips by between its mapping and the watch.
+Start timeStart(xcb_connection_t* x, uint8_t damageEvent, const std::vector<std::string>& program) {
+    Start start;
+    xcb_window_t mappedWindow = XCB_NONE;
+    const auto began = Clock::now();
+    const pid_t pid = spawn(program);
+    while (xcb_generic_event_t* event = xcb_wait_for_event(x)) {
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_CREATE_NOTIFY) {
+            const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event);
+            // Freed by the server with the window.
+            xcb_damage_create(x, xcb_generate_id(x), created->window,
+                              XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+            xcb_flush(x);
+        } else if (type == XCB_MAP_NOTIFY && start.mapped < 0) {
+            const auto* mapped = reinterpret_cast<xcb_map_notify_event_t*>(event);
+            if (!mapped->override_redirect) {
+                start.mapped = msSince(began);
+                mappedWindow = mapped->window;
+            }
+        } else if (type == damageEvent + XCB_DAMAGE_NOTIFY && start.mapped >= 0 &&
+                   reinterpret_cast<xcb_damage_notify_event_t*>(event)->drawable == mappedWindow) {
+            start.firstFrame = msSince(began);
+        }
+        free(event);
+        if (start.firstFrame >= 0) break;
+    }
+    kill(pid, SIGKILL);
+    rusage usage{};
+    wait4(pid, nullptr, 0, &usage);
+    start.cpu = cpuMs(usage);
+    if (start.firstFrame < 0) fail("the X connection broke");
+    return start;
+}
+
+double median(const std::vector<Start>& starts, double Start::*figure) {
+    std::vector<double> values;
+    for (const Start& start : starts) values.push_back(start.*figure);
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -99,17 +136,21 @@ int main(int argc, char* argv[]) {
 
     xcb_connection_t* x = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(x)) fail("no X server");
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(x, &xcb_damage_id);
+    if (!damage || !damage->present) fail("the X server has no DAMAGE extension");
+    free(xcb_damage_query_version_reply(x, xcb_damage_query_version(x, 1, 1), nullptr));
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(x, screen->root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(x);
 
-    timeToMapped(x, torvane);  // caches warm for both
-    timeToMapped(x, bare);
-    std::vector<double> own, yardstick;
+    const uint8_t damageEvent = damage->first_event;
+    timeStart(x, damageEvent, torvane);  // caches warm for both
+    timeStart(x, damageEvent, bare);
+    std::vector<Start> own, yardstick;
     for (int i = 0; i < runs; ++i) {
-        own.push_back(timeToMapped(x, torvane));
-        yardstick.push_back(timeToMapped(x, bare));
+        own.push_back(timeStart(x, damageEvent, torvane));
+        yardstick.push_back(timeStart(x, damageEvent, bare));
     }
     xcb_disconnect(x);
     if (xvfb) {
@@ -119,8 +160,20 @@ int main(int argc, char* argv[]) {
     double load[3] = {};
     getloadavg(load, 3);
     std::printf("%d runs each, interleaved; load average %.2f\n", runs, load[0]);
-    std::printf("torvane until its window is mapped: %.1f ms\n", median(own));
-    std::printf("a bare Qt window:                   %.1f ms\n", median(yardstick));
-    std::printf("ratio %.2f (goal: at most 1.3)\n", median(own) / median(yardstick));
+    const struct {
+        const char* what;
+        double Start::*figure;
+    } figures[] = {
+        {"until the window is mapped", &Start::mapped},
+        {"until its first frame is drawn", &Start::firstFrame},
+        {"processor time until then", &Start::cpu},
+    };
+    std::printf("%-32s %9s %9s %6s\n", "median ms", "torvane", "bare Qt", "ratio");
+    for (const auto& f : figures) {
+        const double mine = median(own, f.figure);
+        const double theirs = median(yardstick, f.figure);
+        std::printf("%-32s %9.1f %9.1f %6.2f\n", f.what, mine, theirs, mine / theirs);
+    }
+    std::printf("goal: at most 1.3 until mapped\n");
     return 0;
 }
