@@ -38,8 +38,10 @@ int main(int argc, char* argv[]) {
     tv::initAppInfo("Torvane");
     tv::app().prevInstance = !tv::acquireInstanceLock(tv::app().exeName);
     tv::useShippedFontConfig();
+    std::jthread fontConfig = tv::loadFontConfigInBackground();
     QApplication application(argc, argv);
     tv::useQtChineseTexts();
+    fontConfig.join();
     tv::QtHost host;
     tv::setHost(&host);
     tv::Main();

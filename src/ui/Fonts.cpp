@@ -1,5 +1,7 @@
 #include "ui/Fonts.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -25,6 +27,10 @@ void useShippedFontConfig() {
             return;
         }
     }
+}
+
+std::jthread loadFontConfigInBackground() {
+    return std::jthread([] { FcInit(); });
 }
 
 }  // namespace tv
