@@ -9,7 +9,8 @@ namespace tv {
 namespace {
 
 Qt::Alignment qtAlignment(FlexAlignment alignment) {
-    static constexpr Qt::Alignment kHorizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    static constexpr Qt::Alignment kHorizontal[] = {Qt::AlignLeft, Qt::AlignHCenter,
+                                                    Qt::AlignRight};
     static constexpr Qt::Alignment kVertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
     if (alignment == flexAlignGeneral) return Qt::AlignLeft | Qt::AlignVCenter;
     return kHorizontal[alignment / 3] | kVertical[alignment % 3];
@@ -22,7 +23,9 @@ FlexGridModel::FlexGridModel(FlexGrid& grid, QObject* parent)
     grid_.addObserver(this);
 }
 
-FlexGridModel::~FlexGridModel() { grid_.removeObserver(this); }
+FlexGridModel::~FlexGridModel() {
+    grid_.removeObserver(this);
+}
 
 int FlexGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : std::max(0, grid_.Rows() - headerRows());
@@ -153,11 +156,18 @@ FlexGridView::FlexGridView(QWidget* parent) : QTableView(parent), model_(grid_) 
     applySizes();
 }
 
+// A grid not on screen leaves its header and scroll bar geometry to its showing, which lays the
+// view out anyway: working it out measures every header text, which the window start would
+// otherwise pay for each grid on a page not shown yet.
+void FlexGridView::updateGeometries() {
+    if (isVisible()) QTableView::updateGeometries();
+}
+
 void FlexGridView::applySizes() {
     for (int col = 0; col < grid_.Cols(); ++col) {
         const int width = grid_.ColWidth(col);
-        setColumnWidth(col, width < 0 ? horizontalHeader()->defaultSectionSize()
-                                      : twipsToPixels(width));
+        setColumnWidth(col,
+                       width < 0 ? horizontalHeader()->defaultSectionSize() : twipsToPixels(width));
     }
     horizontalHeader()->setVisible(grid_.FixedRows() > 0);
     const int rows = model_.rowCount();

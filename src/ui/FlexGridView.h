@@ -13,7 +13,7 @@ namespace tv {
 class FlexGridModel : public QAbstractTableModel, private FlexGridObserver {
     Q_OBJECT
 
-public:
+  public:
     explicit FlexGridModel(FlexGrid& grid, QObject* parent = nullptr);
     ~FlexGridModel() override;
 
@@ -25,11 +25,11 @@ public:
     int gridRow(int modelRow) const { return modelRow + headerRows(); }
     int modelRow(int gridRow) const { return gridRow - headerRows(); }
 
-signals:
+  signals:
     void currentCellChanged();
     void sizesChanged();
 
-private:
+  private:
     int headerRows() const { return grid_.FixedRows() > 0 ? grid_.FixedRows() : 0; }
 
     void beginReset() override { beginResetModel(); }
@@ -55,18 +55,21 @@ private:
 class FlexGridView : public QTableView {
     Q_OBJECT
 
-public:
+  public:
     explicit FlexGridView(QWidget* parent = nullptr);
 
     FlexGrid& grid() { return grid_; }
     const FlexGrid& grid() const { return grid_; }
 
-signals:
+  signals:
     // The control's Click and DblClick: the grid's current cell is already the clicked one.
     void gridClicked();
     void gridDblClicked();
 
-private:
+  protected:
+    void updateGeometries() override;
+
+  private:
     void applySizes();
     void followGridCurrent();
     void followViewCurrent(const QModelIndex& current);
