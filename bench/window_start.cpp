@@ -1,5 +1,6 @@
 // The time from starting torvane until its window is mapped on an X server, next to a bare Qt
-// window (bench_bare_window) started the same way. The two start interleaved, each many times;
+// window (bench_bare_window) started the same way, and next to that window with one label in the
+// program's font (what any text costs at start). They start interleaved, each many times;
 // the medians and their ratio are printed, with the time until the window's first frame is drawn
 // (the first damage to it) and the processor time spent until then, which a busy machine blurs
 // less than the elapsed times. Without DISPLAY, the benchmark runs its own Xvfb.
@@ -118,9 +119,11 @@ double median(const std::vector<Start>& starts, double Start::*figure) {
 int main(int argc, char* argv[]) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const std::vector<std::string> torvane = {argc > 2 ? argv[2] : TORVANE_PROGRAM};
-    const std::vector<std::string> bare = {
-        (std::filesystem::canonical("/proc/self/exe").parent_path() / "bench_bare_window")
-            .string()};
+    const std::string bareProgram =
+        (std::filesystem::canonical("/proc/self/exe").parent_path() / "bench_bare_window").string();
+    const std::vector<std::string> bare = {bareProgram}, labelled = {bareProgram, "--text"};
+    // The labelled window finds the Chinese font name through the same mapping torvane uses.
+    setenv("FONTCONFIG_FILE", TORVANE_FONTS_CONF, 0);
     const pid_t xvfb = std::getenv("DISPLAY") ? 0 : startXvfb();
     // A home of its own: no earlier settings, no instance of the user's own torvane in the way.
     const auto home = std::filesystem::temp_directory_path() / "torvane-bench-window-start";
@@ -147,10 +150,12 @@ int main(int argc, char* argv[]) {
     const uint8_t damageEvent = damage->first_event;
     timeStart(x, damageEvent, torvane);  // caches warm for both
     timeStart(x, damageEvent, bare);
-    std::vector<Start> own, yardstick;
+    timeStart(x, damageEvent, labelled);
+    std::vector<Start> own, yardstick, withText;
     for (int i = 0; i < runs; ++i) {
         own.push_back(timeStart(x, damageEvent, torvane));
         yardstick.push_back(timeStart(x, damageEvent, bare));
+        withText.push_back(timeStart(x, damageEvent, labelled));
     }
     xcb_disconnect(x);
     if (xvfb) {
@@ -168,11 +173,14 @@ int main(int argc, char* argv[]) {
         {"until its first frame is drawn", &Start::firstFrame},
         {"processor time until then", &Start::cpu},
     };
-    std::printf("%-32s %9s %9s %6s\n", "median ms", "torvane", "bare Qt", "ratio");
+    std::printf("%-32s %9s %9s %6s %9s %6s\n", "median ms", "torvane", "bare Qt", "ratio", "+label",
+                "ratio");
     for (const auto& f : figures) {
         const double mine = median(own, f.figure);
         const double theirs = median(yardstick, f.figure);
-        std::printf("%-32s %9.1f %9.1f %6.2f\n", f.what, mine, theirs, mine / theirs);
+        const double label = median(withText, f.figure);
+        std::printf("%-32s %9.1f %9.1f %6.2f %9.1f %6.2f\n", f.what, mine, theirs, mine / theirs,
+                    label, mine / label);
     }
     std::printf("goal: at most 1.3 until mapped\n");
     return 0;
