@@ -109,8 +109,11 @@ Recordset Command::Execute(int64_t* recordsAffected) {
         cursor = std::move(result.cursor);
         affected = result.recordsAffected;
     } else {
-        const std::string sql = s.type == ado::adCmdTable ? "SELECT * FROM " + s.text : s.text;
+        const std::string table =
+            s.type == ado::adCmdTable ? "SELECT * FROM " + s.text : std::string();
+        const std::string& sql = table.empty() ? s.text : table;
         std::vector<Variant> values;
+        values.reserve(params.size());
         for (const auto& p : params) {
             if (isInput(p)) values.push_back(p.Value);
         }
