@@ -134,15 +134,14 @@ std::string quoteIdentifier(std::string_view name) {
     return out + "\"";
 }
 
-std::string firstWord(std::string_view sql) {
+// Whether a statement begins with the keyword, in any case; asked on every run of a statement,
+// so nothing is copied.
+bool firstWordIs(std::string_view sql, std::string_view keyword) {
     size_t start = 0;
     while (start < sql.size() && std::isspace(static_cast<unsigned char>(sql[start]))) ++start;
     size_t end = start;
     while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end]))) ++end;
-    std::string word(sql.substr(start, end - start));
-    std::transform(word.begin(), word.end(), word.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return word;
+    return equalsNoCase(sql.substr(start, end - start), keyword);
 }
 
 std::string translated(std::string_view jetSql, const jet::Schema& schema,
@@ -485,7 +484,7 @@ class SqliteSession : public Session {
     // form; a connection that only reads (a check, a report) never pays for building them.
     // A cached statement's compiled form is taken when nobody reads it.
     Stmt prepareStatement(const std::string& sql, std::shared_ptr<CachedStatement> home = nullptr) {
-        if (firstWord(sql) == "ROLLBACK") dateTriggers_ = false;  // also ROLLBACK TO, unhooked
+        if (firstWordIs(sql, "ROLLBACK")) dateTriggers_ = false;  // also ROLLBACK TO, unhooked
         Stmt stmt(
             home && home->idle ? std::exchange(home->idle, nullptr) : prepare(db_, sql).release(),
             StmtDeleter{home});
@@ -515,7 +514,7 @@ class SqliteSession : public Session {
     // SELECT … INTO t arrives as CREATE TABLE t AS SELECT …, whose rows SQLite does not count
     // as changes; Jet reports them.
     static bool isSelectInto(std::string_view jetSql, std::string_view sql) {
-        return firstWord(jetSql) == "SELECT" && firstWord(sql) == "CREATE";
+        return firstWordIs(jetSql, "SELECT") && firstWordIs(sql, "CREATE");
     }
 
     int64_t rowsOfCreated(const std::string& sql) {
@@ -526,26 +525,30 @@ class SqliteSession : public Session {
     }
 
     static bool changesSchema(std::string_view sql) {
-        const std::string word = firstWord(sql);
-        return word == "CREATE" || word == "ALTER" || word == "DROP";
+        return firstWordIs(sql, "CREATE") || firstWordIs(sql, "ALTER") || firstWordIs(sql, "DROP");
     }
 
     // A value that is not already in the stored date form is rewritten by JETDATE, which
     // refuses a value that is no date with Jet's data-type-mismatch error: after an insert, one
     // trigger per table looks at all its date columns (one trigger run per row, not one per
     // column); after an update, one trigger per date column looks at that column.
+    // A column whose own CHECK (c IS datetime(c)) refuses every other value before an AFTER
+    // trigger could run needs none: a trigger would only cost each insert a sub-program and a
+    // statement journal.
     void installDateTriggers() {
         for (const auto& name : texts("SELECT name FROM temp.sqlite_master WHERE type = "
                                       "'trigger' AND name LIKE 'tv!_date!_%' ESCAPE '!'"))
             exec(db_, "DROP TRIGGER temp." + quoteIdentifier(name));
         const auto columns = texts(
-            "SELECT m.name, p.name, p.type FROM main.sqlite_master AS m, "
+            "SELECT m.name, p.name, p.type, instr(upper(m.sql), upper('CHECK (' || p.name || "
+            "' IS datetime(' || p.name || '))')) FROM main.sqlite_master AS m, "
             "pragma_table_info(m.name) AS p WHERE m.type = 'table' "
             "AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND upper(m.sql) NOT LIKE '%WITHOUT "
             "ROWID%' ORDER BY m.name, p.cid");
         std::vector<std::pair<std::string, std::vector<std::string>>> tables;
-        for (size_t i = 0; i + 2 < columns.size(); i += 3) {
+        for (size_t i = 0; i + 3 < columns.size(); i += 4) {
             if (typeOfDeclared(columns[i + 2].c_str()).read != ReadAs::Date) continue;
+            if (columns[i + 3] != "0") continue;
             if (tables.empty() || tables.back().first != columns[i])
                 tables.push_back({columns[i], {}});
             tables.back().second.push_back(quoteIdentifier(columns[i + 1]));
@@ -611,7 +614,7 @@ class SqliteSession : public Session {
 SqliteEditCursor::SqliteEditCursor(SqliteSession& session, const std::string& jetSql)
     : session_(session), db_(session.db()) {
     const std::string text = translated(jetSql, session.schema());
-    if (firstWord(text) != "SELECT") refuseUpdates();
+    if (!firstWordIs(text, "SELECT")) refuseUpdates();
     const size_t select = text.find_first_not_of(" \t\r\n");
     select_ = "SELECT _rowid_ AS tv_rowkey, " + text.substr(select + 6);
     Stmt stmt = prepare(db_, select_);
