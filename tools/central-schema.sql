@@ -4,6 +4,13 @@
 -- Column types are those of the store database (tools/store-schema.sql), so that values come
 -- back the same. Every table carries StoreID, and each transaction table is keyed by store and
 -- business day: a store day is what a reload adds, replaces or refuses as a whole.
+--
+-- Write-ahead logging: a reload commits one transaction per table section, and each commit
+-- then costs one synced append to the log instead of a rollback journal written, synced and
+-- deleted. Commits stay as durable as before (synchronous FULL), and a section whose process
+-- dies before its commit is never seen. The file must stay on the server's own disk: the log
+-- needs shared memory of all programs that open it.
+PRAGMA journal_mode = WAL;
 
 CREATE TABLE M_CHECK (
     RNo         INTEGER PRIMARY KEY,
