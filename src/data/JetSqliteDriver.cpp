@@ -255,19 +255,27 @@ Stmt prepare(sqlite3* db, const std::string& sql) {
 }
 
 // A statement that returns no rows runs to its end while the values are still there, so their
-// texts need no copy; a cursor reads on after the call and gets copies.
-void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params) {
+// texts, and dates written into `dates`, need no copy; a cursor reads on after the call and gets
+// copies.
+void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params,
+             std::vector<jet::StoredDate>& dates) {
     const int wanted = sqlite3_bind_parameter_count(stmt);
     if (static_cast<int>(params.size()) < wanted) {
         fail(ado::err::kParamNotOptional, "No value given for one or more required parameters.",
              kSource, "07002");
     }
     const bool runsToItsEnd = sqlite3_column_count(stmt) == 0;
+    dates.resize(static_cast<size_t>(wanted));
     for (int i = 0; i < wanted; ++i) {
         const Variant& value = params[static_cast<size_t>(i)];
         if (runsToItsEnd && value.kind() == Variant::Kind::Text) {
             const std::string& text = value.textRef();
             check(db, sqlite3_bind_text(stmt, i + 1, text.c_str(), static_cast<int>(text.size()),
+                                        SQLITE_STATIC));
+        } else if (runsToItsEnd && value.kind() == Variant::Kind::Date) {
+            jet::StoredDate& text = dates[static_cast<size_t>(i)];
+            jet::putStoredDate(value.toDate(), text);
+            check(db, sqlite3_bind_text(stmt, i + 1, text.data(), static_cast<int>(text.size()),
                                         SQLITE_STATIC));
         } else {
             check(db, bindVariant(stmt, i + 1, value));
@@ -422,7 +430,7 @@ class SqliteSession : public Session {
         setWait(timeoutSeconds);
         const std::shared_ptr<CachedStatement> entry = cached(sql);
         Stmt stmt = prepareStatement(entry->text, entry);
-        bindAll(db_, stmt.get(), params);
+        bindAll(db_, stmt.get(), params, boundDates_);
         if (sqlite3_column_count(stmt.get()) > 0) {
             if (recordsAffected) *recordsAffected = -1;
             return std::make_unique<SqliteCursor>(db_, std::move(stmt), entry->hints, schema_);
@@ -604,6 +612,7 @@ class SqliteSession : public Session {
     sqlite3* db_;
     jet::Schema schema_;
     StatementCache statements_;
+    std::vector<jet::StoredDate> boundDates_;  // the dates of the statement running
     bool dataConsulted_ = false;
     int commandTimeout_ = 30;
     bool dateTriggers_ = false;

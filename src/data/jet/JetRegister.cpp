@@ -205,9 +205,10 @@ std::optional<FunctionError> functionError(std::string_view message) {
 
 // Written for every date value bound or returned, so the parts are taken once and put in
 // place as digits.
-std::string storedDateText(VbDate date) {
+void putStoredDate(VbDate date, StoredDate& text) {
+    constexpr std::string_view kZero = "0000-00-00 00:00:00";
+    std::copy(kZero.begin(), kZero.end(), text.begin());
     const VbDate::Parts parts = date.parts();
-    std::string text = "0000-00-00 00:00:00";
     const auto put = [&text](size_t end, int value) {
         for (size_t at = end; value > 0; value /= 10)
             text[--at] = static_cast<char>('0' + value % 10);
@@ -218,7 +219,12 @@ std::string storedDateText(VbDate date) {
     put(13, parts.hour);
     put(16, parts.minute);
     put(19, parts.second);
-    return text;
+}
+
+std::string storedDateText(VbDate date) {
+    StoredDate text;
+    putStoredDate(date, text);
+    return std::string(text.begin(), text.end());
 }
 
 std::optional<VbDate> parseStoredDate(std::string_view text) {
