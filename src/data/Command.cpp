@@ -112,11 +112,18 @@ Recordset Command::Execute(int64_t* recordsAffected) {
         const std::string table =
             s.type == ado::adCmdTable ? "SELECT * FROM " + s.text : std::string();
         const std::string& sql = table.empty() ? s.text : table;
-        std::vector<Variant> values;
-        values.reserve(params.size());
+        std::vector<Variant>& values = s.values;
+        size_t count = 0;
         for (const auto& p : params) {
-            if (isInput(p)) values.push_back(p.Value);
+            if (!isInput(p)) continue;
+            if (count < values.size()) {
+                values[count] = p.Value;
+            } else {
+                values.push_back(p.Value);
+            }
+            ++count;
         }
+        values.resize(count);
         cursor =
             connection->call([&] { return session.execute(sql, values, &affected, s.timeout); });
     }
