@@ -540,16 +540,20 @@ class SqliteSession : public Session {
     // refuses a value that is no date with Jet's data-type-mismatch error: after an insert, one
     // trigger per table looks at all its date columns (one trigger run per row, not one per
     // column); after an update, one trigger per date column looks at that column.
-    // A column whose own CHECK (c IS datetime(c)) refuses every other value before an AFTER
-    // trigger could run needs none: a trigger would only cost each insert a sub-program and a
-    // statement journal.
+    // A column whose CHECK (c IS datetime(c, '+0 days') AND CAST(c AS TEXT) >= '0100') admits
+    // Null and the stored form of a valid date in the years 100 to 9999 alone (the modifier
+    // makes SQLite carry a 30 February or a 24:00 over, so they differ) refuses every other
+    // value before an AFTER trigger could run, so it needs none: a trigger would only cost each
+    // insert a sub-program and a statement journal.
     void installDateTriggers() {
         for (const auto& name : texts("SELECT name FROM temp.sqlite_master WHERE type = "
                                       "'trigger' AND name LIKE 'tv!_date!_%' ESCAPE '!'"))
             exec(db_, "DROP TRIGGER temp." + quoteIdentifier(name));
         const auto columns = texts(
             "SELECT m.name, p.name, p.type, instr(upper(m.sql), upper('CHECK (' || p.name || "
-            "' IS datetime(' || p.name || '))')) FROM main.sqlite_master AS m, "
+            "' IS datetime(' || p.name || ', ''+0 days'') AND CAST(' || p.name || "
+            "' AS TEXT) >= ''0100'')')) "
+            "FROM main.sqlite_master AS m, "
             "pragma_table_info(m.name) AS p WHERE m.type = 'table' "
             "AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND upper(m.sql) NOT LIKE '%WITHOUT "
             "ROWID%' ORDER BY m.name, p.cid");
