@@ -85,6 +85,8 @@ struct CommandState {
     ado::CommandType type = ado::adCmdUnknown;
     int timeout = 30;
     tv::Parameters parameters;
+    // The input values of the last run, kept so that the next run's texts reuse their buffers.
+    std::vector<Variant> values;
 };
 
 }  // namespace tv

@@ -109,11 +109,21 @@ Recordset Command::Execute(int64_t* recordsAffected) {
         cursor = std::move(result.cursor);
         affected = result.recordsAffected;
     } else {
-        const std::string sql = s.type == ado::adCmdTable ? "SELECT * FROM " + s.text : s.text;
-        std::vector<Variant> values;
+        const std::string table =
+            s.type == ado::adCmdTable ? "SELECT * FROM " + s.text : std::string();
+        const std::string& sql = table.empty() ? s.text : table;
+        std::vector<Variant>& values = s.values;
+        size_t count = 0;
         for (const auto& p : params) {
-            if (isInput(p)) values.push_back(p.Value);
+            if (!isInput(p)) continue;
+            if (count < values.size()) {
+                values[count] = p.Value;
+            } else {
+                values.push_back(p.Value);
+            }
+            ++count;
         }
+        values.resize(count);
         cursor =
             connection->call([&] { return session.execute(sql, values, &affected, s.timeout); });
     }

@@ -134,15 +134,14 @@ std::string quoteIdentifier(std::string_view name) {
     return out + "\"";
 }
 
-std::string firstWord(std::string_view sql) {
+// Whether a statement begins with the keyword, in any case; asked on every run of a statement,
+// so nothing is copied.
+bool firstWordIs(std::string_view sql, std::string_view keyword) {
     size_t start = 0;
     while (start < sql.size() && std::isspace(static_cast<unsigned char>(sql[start]))) ++start;
     size_t end = start;
     while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end]))) ++end;
-    std::string word(sql.substr(start, end - start));
-    std::transform(word.begin(), word.end(), word.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return word;
+    return equalsNoCase(sql.substr(start, end - start), keyword);
 }
 
 std::string translated(std::string_view jetSql, const jet::Schema& schema,
@@ -256,19 +255,27 @@ Stmt prepare(sqlite3* db, const std::string& sql) {
 }
 
 // A statement that returns no rows runs to its end while the values are still there, so their
-// texts need no copy; a cursor reads on after the call and gets copies.
-void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params) {
+// texts, and dates written into `dates`, need no copy; a cursor reads on after the call and gets
+// copies.
+void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params,
+             std::vector<jet::StoredDate>& dates) {
     const int wanted = sqlite3_bind_parameter_count(stmt);
     if (static_cast<int>(params.size()) < wanted) {
         fail(ado::err::kParamNotOptional, "No value given for one or more required parameters.",
              kSource, "07002");
     }
     const bool runsToItsEnd = sqlite3_column_count(stmt) == 0;
+    dates.resize(static_cast<size_t>(wanted));
     for (int i = 0; i < wanted; ++i) {
         const Variant& value = params[static_cast<size_t>(i)];
         if (runsToItsEnd && value.kind() == Variant::Kind::Text) {
             const std::string& text = value.textRef();
             check(db, sqlite3_bind_text(stmt, i + 1, text.c_str(), static_cast<int>(text.size()),
+                                        SQLITE_STATIC));
+        } else if (runsToItsEnd && value.kind() == Variant::Kind::Date) {
+            jet::StoredDate& text = dates[static_cast<size_t>(i)];
+            jet::putStoredDate(value.toDate(), text);
+            check(db, sqlite3_bind_text(stmt, i + 1, text.data(), static_cast<int>(text.size()),
                                         SQLITE_STATIC));
         } else {
             check(db, bindVariant(stmt, i + 1, value));
@@ -423,7 +430,7 @@ class SqliteSession : public Session {
         setWait(timeoutSeconds);
         const std::shared_ptr<CachedStatement> entry = cached(sql);
         Stmt stmt = prepareStatement(entry->text, entry);
-        bindAll(db_, stmt.get(), params);
+        bindAll(db_, stmt.get(), params, boundDates_);
         if (sqlite3_column_count(stmt.get()) > 0) {
             if (recordsAffected) *recordsAffected = -1;
             return std::make_unique<SqliteCursor>(db_, std::move(stmt), entry->hints, schema_);
@@ -485,7 +492,7 @@ class SqliteSession : public Session {
     // form; a connection that only reads (a check, a report) never pays for building them.
     // A cached statement's compiled form is taken when nobody reads it.
     Stmt prepareStatement(const std::string& sql, std::shared_ptr<CachedStatement> home = nullptr) {
-        if (firstWord(sql) == "ROLLBACK") dateTriggers_ = false;  // also ROLLBACK TO, unhooked
+        if (firstWordIs(sql, "ROLLBACK")) dateTriggers_ = false;  // also ROLLBACK TO, unhooked
         Stmt stmt(
             home && home->idle ? std::exchange(home->idle, nullptr) : prepare(db_, sql).release(),
             StmtDeleter{home});
@@ -515,7 +522,7 @@ class SqliteSession : public Session {
     // SELECT … INTO t arrives as CREATE TABLE t AS SELECT …, whose rows SQLite does not count
     // as changes; Jet reports them.
     static bool isSelectInto(std::string_view jetSql, std::string_view sql) {
-        return firstWord(jetSql) == "SELECT" && firstWord(sql) == "CREATE";
+        return firstWordIs(jetSql, "SELECT") && firstWordIs(sql, "CREATE");
     }
 
     int64_t rowsOfCreated(const std::string& sql) {
@@ -526,26 +533,34 @@ class SqliteSession : public Session {
     }
 
     static bool changesSchema(std::string_view sql) {
-        const std::string word = firstWord(sql);
-        return word == "CREATE" || word == "ALTER" || word == "DROP";
+        return firstWordIs(sql, "CREATE") || firstWordIs(sql, "ALTER") || firstWordIs(sql, "DROP");
     }
 
     // A value that is not already in the stored date form is rewritten by JETDATE, which
     // refuses a value that is no date with Jet's data-type-mismatch error: after an insert, one
     // trigger per table looks at all its date columns (one trigger run per row, not one per
     // column); after an update, one trigger per date column looks at that column.
+    // A column whose CHECK (c IS datetime(c, '+0 days') AND CAST(c AS TEXT) >= '0100') admits
+    // Null and the stored form of a valid date in the years 100 to 9999 alone (the modifier
+    // makes SQLite carry a 30 February or a 24:00 over, so they differ) refuses every other
+    // value before an AFTER trigger could run, so it needs none: a trigger would only cost each
+    // insert a sub-program and a statement journal.
     void installDateTriggers() {
         for (const auto& name : texts("SELECT name FROM temp.sqlite_master WHERE type = "
                                       "'trigger' AND name LIKE 'tv!_date!_%' ESCAPE '!'"))
             exec(db_, "DROP TRIGGER temp." + quoteIdentifier(name));
         const auto columns = texts(
-            "SELECT m.name, p.name, p.type FROM main.sqlite_master AS m, "
+            "SELECT m.name, p.name, p.type, instr(upper(m.sql), upper('CHECK (' || p.name || "
+            "' IS datetime(' || p.name || ', ''+0 days'') AND CAST(' || p.name || "
+            "' AS TEXT) >= ''0100'')')) "
+            "FROM main.sqlite_master AS m, "
             "pragma_table_info(m.name) AS p WHERE m.type = 'table' "
             "AND m.name NOT LIKE 'sqlite!_%' ESCAPE '!' AND upper(m.sql) NOT LIKE '%WITHOUT "
             "ROWID%' ORDER BY m.name, p.cid");
         std::vector<std::pair<std::string, std::vector<std::string>>> tables;
-        for (size_t i = 0; i + 2 < columns.size(); i += 3) {
+        for (size_t i = 0; i + 3 < columns.size(); i += 4) {
             if (typeOfDeclared(columns[i + 2].c_str()).read != ReadAs::Date) continue;
+            if (columns[i + 3] != "0") continue;
             if (tables.empty() || tables.back().first != columns[i])
                 tables.push_back({columns[i], {}});
             tables.back().second.push_back(quoteIdentifier(columns[i + 1]));
@@ -601,6 +616,7 @@ class SqliteSession : public Session {
     sqlite3* db_;
     jet::Schema schema_;
     StatementCache statements_;
+    std::vector<jet::StoredDate> boundDates_;  // the dates of the statement running
     bool dataConsulted_ = false;
     int commandTimeout_ = 30;
     bool dateTriggers_ = false;
@@ -611,7 +627,7 @@ class SqliteSession : public Session {
 SqliteEditCursor::SqliteEditCursor(SqliteSession& session, const std::string& jetSql)
     : session_(session), db_(session.db()) {
     const std::string text = translated(jetSql, session.schema());
-    if (firstWord(text) != "SELECT") refuseUpdates();
+    if (!firstWordIs(text, "SELECT")) refuseUpdates();
     const size_t select = text.find_first_not_of(" \t\r\n");
     select_ = "SELECT _rowid_ AS tv_rowkey, " + text.substr(select + 6);
     Stmt stmt = prepare(db_, select_);

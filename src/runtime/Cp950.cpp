@@ -40,7 +40,13 @@ class Converter {
     iconv_t cd_;
 };
 
-// Converts with iconv, putting "?" for each character the target lacks.
+bool isAscii(char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+}
+
+// Converts with iconv, putting "?" for each character the target lacks. ASCII reads the same in
+// both encodings, so its runs are copied as they stand and iconv sees only the characters
+// between them (a run ends only after a whole character: a CP950 trail byte may be ASCII).
 std::string convert(std::string_view in, Converter& converter,
                     size_t (*skipWidth)(std::string_view, size_t)) {
     iconv_t cd = converter.get();
@@ -49,16 +55,24 @@ std::string convert(std::string_view in, Converter& converter,
     char buffer[4096];
     size_t at = 0;
     while (at < in.size()) {
-        char* src = const_cast<char*>(in.data() + at);
-        size_t srcLeft = in.size() - at;
-        char* dst = buffer;
-        size_t dstLeft = sizeof buffer;
-        const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        out.append(buffer, dst - buffer);
-        at = in.size() - srcLeft;
-        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-            out += '?';
-            at += skipWidth(in, at);
+        const size_t ascii = static_cast<size_t>(
+            std::find_if_not(in.begin() + static_cast<std::ptrdiff_t>(at), in.end(), isAscii) -
+            in.begin());
+        out.append(in, at, ascii - at);
+        size_t end = ascii;
+        while (end < in.size() && !isAscii(in[end])) end += skipWidth(in, end);
+        for (at = ascii; at < end;) {
+            char* src = const_cast<char*>(in.data() + at);
+            size_t srcLeft = end - at;
+            char* dst = buffer;
+            size_t dstLeft = sizeof buffer;
+            const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+            out.append(buffer, dst - buffer);
+            at = end - srcLeft;
+            if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+                out += '?';
+                at += skipWidth(in, at);
+            }
         }
     }
     return out;

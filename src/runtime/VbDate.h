@@ -39,13 +39,15 @@ class VbDate {
     // Whether a serial lies in the years 100–9999, the only dates the run time holds.
     static bool inRange(double serial);
 
-    auto operator<=>(const VbDate&) const = default;
-
-  private:
     struct Parts {
         int year, month, day, hour, minute, second;
     };
+    // All parts at once, for a caller that needs several of them.
     Parts parts() const;
+
+    auto operator<=>(const VbDate&) const = default;
+
+  private:
     double serial_ = 0;
 };
 

@@ -972,7 +972,9 @@ void createStoreDatabase(const fs::path& path) {
 
 void createCentralDatabase(const fs::path& path) {
     refuseExisting(path);
-    createSchema(Database(path), kCentralSchemaSql);
+    const Database db(path);
+    db.exec("PRAGMA journal_mode = WAL");  // not possible inside the schema's transaction
+    createSchema(db, kCentralSchemaSql);
 }
 
 DemoSummary buildDemoStore(const fs::path& path, const DemoOptions& options) {

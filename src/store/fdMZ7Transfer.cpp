@@ -154,11 +154,18 @@ bool isQuoted(const std::string& value) {
 
 std::string unquoted(const std::string& value) {
     if (!isQuoted(value) || value.size() < 2) return value;
+    const std::string_view inner = std::string_view(value).substr(1, value.size() - 2);
     std::string text;
-    text.reserve(value.size() - 2);
-    for (size_t i = 1; i + 1 < value.size(); ++i) {
-        text += value[i];
-        if (value[i] == '\'' && value[i + 1] == '\'') ++i;
+    text.reserve(inner.size());
+    for (size_t at = 0; at < inner.size();) {
+        const size_t quote = inner.find('\'', at);
+        if (quote == std::string_view::npos) {
+            text.append(inner, at);
+            break;
+        }
+        text.append(inner, at, quote + 1 - at);
+        at = quote + 1;
+        if (at < inner.size() && inner[at] == '\'') ++at;  // a doubled apostrophe is one
     }
     return text;
 }
@@ -207,7 +214,10 @@ std::optional<Variant> parameterOf(const std::string& literal) {
 class Reload {
   public:
     Reload(Connection& conn, const ReloadOptions& options)
-        : conn_(conn), options_(options), binds_(bindsValues(conn.Provider())) {
+        : conn_(conn),
+          options_(options),
+          binds_(bindsValues(conn.Provider())),
+          bindsDates_(binds_ && gDateQuote == "#") {
         const std::string provider = conn.Provider();
         if (provider.starts_with("MSDAORA")) provider_ = Variant("MSDAORA");
         insert_.ActiveConnection(conn);
@@ -320,7 +330,7 @@ class Reload {
         if (!binds_ || static_cast<int>(values.size()) != insert_.Parameters().Count())
             return false;
         for (size_t i = 0; i < values.size(); ++i) {
-            auto value = parameterOf(i == 0 ? literal(values[0]) : sqlValue(values[i]));
+            auto value = i == 0 ? parameterOf(literal(values[0])) : parameterFor(values[i]);
             if (!value) return false;
             insert_.Parameters()[static_cast<int>(i)].Value = std::move(*value);
         }
@@ -329,11 +339,25 @@ class Reload {
         return true;
     }
 
+    // Where the dialect writes a date as #date#, its parameter is that date: the parameter
+    // takes the date the test found rather than a literal made and read back.
+    std::optional<Variant> parameterFor(const std::string& value) const {
+        if (bindsDates_) {
+            if (const auto date = dateIn(value)) return Variant(*date);
+        }
+        return parameterOf(sqlValue(value));
+    }
+
     std::string sqlValue(const std::string& value) const {
         if (value.empty()) return "NULL";
-        if (!isQuoted(value) && !isNumber(value) && IsDate(Variant(value)))
-            return QuotDate(Variant(value), provider_);
+        if (dateIn(value)) return QuotDate(Variant(value), provider_);
         return literal(value);
+    }
+
+    // The date test: unquoted values that are no number.
+    static std::optional<VbDate> dateIn(const std::string& value) {
+        if (value.empty() || isQuoted(value) || isNumber(value)) return std::nullopt;
+        return parseDate(value);
     }
 
     // Values come from another machine: only literals reach the SQL.
@@ -367,6 +391,7 @@ class Reload {
     Connection& conn_;
     const ReloadOptions& options_;
     const bool binds_;
+    const bool bindsDates_;
     Command insert_;
     std::string statement_;  // the section's INSERT with a parameter per column
     Variant provider_;

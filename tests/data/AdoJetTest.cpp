@@ -291,6 +291,45 @@ TEST_F(AdoJet, TablesCreatedWhileConnectedAlsoGetTheirDatesNormalised) {
     EXPECT_EQ(sqliteScalar(file_, "SELECT at FROM later"), "2024-12-31 00:00:00");
 }
 
+// A column whose CHECK admits only Null and the stored form keeps every other value out itself;
+// the columns beside it, one named like the end of its name and one whose CHECK also admits
+// years before 100, are still normalised or refused as before on every path.
+TEST_F(AdoJet, AStoredFormCheckGuardsOnlyItsOwnColumn) {
+    sqliteExec(file_,
+               "CREATE TABLE guarded (k TEXT, Date DATETIME, UpdDate DATETIME CHECK (UpdDate IS "
+               "datetime(UpdDate, '+0 days') AND CAST(UpdDate AS TEXT) >= '0100'), Other DATETIME "
+               "CHECK (Other IS "
+               "datetime(Other)))");
+    Connection conn;
+    conn.Open(jetConnectionString(file_));
+    conn.Execute(
+        "INSERT INTO guarded SELECT 'a', '2024/3/5', '2024-03-06 07:08:00', '2024-03-07 00:00:00' "
+        "FROM kinds");
+    conn.Execute("UPDATE guarded SET UpdDate = '2024/3/8', Other = '2024/3/9'");
+    conn.Execute("INSERT INTO guarded (k, Date) SELECT 'b', '2024/3/10' FROM kinds");
+    conn.Execute("UPDATE guarded SET Date = '2024/3/11' WHERE k = 'b'");
+    EXPECT_EQ(sqliteScalar(file_,
+                           "SELECT group_concat(k || quote(Date) || quote(UpdDate) || "
+                           "quote(Other), ' ') FROM guarded"),
+              "a'2024-03-05 00:00:00''2024-03-08 00:00:00''2024-03-09 00:00:00' "
+              "b'2024-03-11 00:00:00'NULLNULL");
+
+    const char* refused[] = {
+        "INSERT INTO guarded (k, UpdDate) SELECT 'c', '2024/3/5' FROM kinds",
+        "INSERT INTO guarded (k, UpdDate) SELECT 'c', '0050-01-01 00:00:00' FROM kinds",
+        "INSERT INTO guarded (k, Other) SELECT 'c', '0050-01-01 00:00:00' FROM kinds",
+        "INSERT INTO guarded (k, UpdDate) SELECT 'c', '2024-02-30 00:00:00' FROM kinds",
+        "INSERT INTO guarded (k, UpdDate) SELECT 'c', '2024-03-05 24:00:00' FROM kinds",
+        "INSERT INTO guarded (k, Other) SELECT 'c', '2024-02-30 00:00:00' FROM kinds",
+        "UPDATE guarded SET UpdDate = 'someday'",
+        "UPDATE guarded SET Other = 'someday'",
+    };
+    for (const char* sql : refused)
+        EXPECT_NE(errorOf([&] { conn.Execute(sql); }).number(), 0) << sql;
+    EXPECT_EQ(sqliteScalar(file_, "SELECT count(*) || max(UpdDate) || max(Other) FROM guarded"),
+              "22024-03-08 00:00:002024-03-09 00:00:00");
+}
+
 // The normalising triggers come with the first statement that writes, however the
 // connection was used before it.
 TEST_F(AdoJet, DatesAreStoredInFullWhateverCameBeforeTheWrite) {

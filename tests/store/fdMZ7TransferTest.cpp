@@ -192,7 +192,7 @@ TEST_F(TransferTest, OnlyUnquotedValuesBecomeDatesAndEmptyOnesNull) {
 }
 
 // Each value is stored as its literal in the statement would store it, into a text column and
-// into number columns alike: integers, decimals, long digit strings, texts, Null.
+// into number columns alike: integers, decimals, long digit strings, texts, Null, dates.
 TEST_F(TransferTest, ValuesAreStoredAsTheirLiteralsSay) {
     struct Case {
         const char* value;
@@ -214,6 +214,10 @@ TEST_F(TransferTest, ValuesAreStoredAsTheirLiteralsSay) {
         {"'0.10'", "'0.10'|0.1|0.1"},
         {"'it''s'", "'it''s'|'it''s'|'it''s'"},
         {"NULL", "NULL|NULL|NULL"},
+        {"2024/03/05 10:11:12",
+         "'2024-03-05 10:11:12'|'2024-03-05 10:11:12'|'2024-03-05 10:11:12'"},
+        {"2024-2-29", "'2024-02-29 00:00:00'|'2024-02-29 00:00:00'|'2024-02-29 00:00:00'"},
+        {"7:05:09", "'1899-12-30 07:05:09'|'1899-12-30 07:05:09'|'1899-12-30 07:05:09'"},
     };
     std::string text = "TABLECSV_M_SLIP\r\nStoreID,SlipNo,Amt,SlipItem\r\n";
     std::string expected;

@@ -4,7 +4,6 @@
 #include <sqlite3.h>
 
 #include <charconv>
-#include <cstdio>
 
 #include "data/jet/JetFunctions.h"
 #include "data/jet/JetLexer.h"
@@ -204,11 +203,28 @@ std::optional<FunctionError> functionError(std::string_view message) {
     return error;
 }
 
+// Written for every date value bound or returned, so the parts are taken once and put in
+// place as digits.
+void putStoredDate(VbDate date, StoredDate& text) {
+    constexpr std::string_view kZero = "0000-00-00 00:00:00";
+    std::copy(kZero.begin(), kZero.end(), text.begin());
+    const VbDate::Parts parts = date.parts();
+    const auto put = [&text](size_t end, int value) {
+        for (size_t at = end; value > 0; value /= 10)
+            text[--at] = static_cast<char>('0' + value % 10);
+    };
+    put(4, parts.year);
+    put(7, parts.month);
+    put(10, parts.day);
+    put(13, parts.hour);
+    put(16, parts.minute);
+    put(19, parts.second);
+}
+
 std::string storedDateText(VbDate date) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(),
-                  date.day(), date.hour(), date.minute(), date.second());
-    return text;
+    StoredDate text;
+    putStoredDate(date, text);
+    return std::string(text.begin(), text.end());
 }
 
 std::optional<VbDate> parseStoredDate(std::string_view text) {

@@ -8,6 +8,7 @@
 // any value in exactly that form as a date (so a Text column holding that form is taken for a
 // date as well) and return dates in it.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -93,6 +94,8 @@ std::optional<FunctionError> functionError(std::string_view sqliteMessage);
 
 // The stored text of a date, and the date of a text in exactly that form.
 std::string storedDateText(VbDate date);
+using StoredDate = std::array<char, 19>;  // the stored text without a terminating zero
+void putStoredDate(VbDate date, StoredDate& text);
 std::optional<VbDate> parseStoredDate(std::string_view text);
 
 }  // namespace tv::jet
