@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -75,63 +76,125 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
-// One prepared INSERT; put() binds the values in column order and runs it. Texts are bound
-// without a copy: they outlive the step, which happens within put().
+// A table's INSERT for many rows at once: one statement with a VALUES list of kBatchRows rows
+// runs its set-up (cursor, rowid seek, statement end) once for all of them, which one statement
+// a row pays again for every row. put() keeps the row's values until the batch is full; plain C
+// strings are taken as static text (the generator's tables and literals), other texts are
+// copied into cells whose buffers are reused from batch to batch. finish() writes the rest.
 class Inserter {
   public:
+    static constexpr int kBatchRows = 32;
+
     Inserter(const Database& db, std::string_view table,
              std::initializer_list<std::string_view> columns)
-        : db_(db.get()), columns_(static_cast<int>(columns.size())) {
-        std::string names, marks;
-        for (const auto column : columns) {
-            names += (names.empty() ? "" : ", ") + std::string(column);
-            marks += marks.empty() ? "?" : ", ?";
-        }
-        const std::string sql =
-            "INSERT INTO " + std::string(table) + " (" + names + ") VALUES (" + marks + ")";
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK)
-            sqliteFail(db_, sql);
-    }
-    ~Inserter() { sqlite3_finalize(stmt_); }
+        : db_(db.get()),
+          table_(table),
+          columns_(columns),
+          cells_(static_cast<size_t>(kBatchRows) * columns.size()),
+          batch_(prepare(kBatchRows)) {}
     Inserter(const Inserter&) = delete;
     Inserter& operator=(const Inserter&) = delete;
 
     template <class... Values>
     void put(const Values&... values) {
-        if (static_cast<int>(sizeof...(values)) != columns_)
+        if (sizeof...(values) != columns_.size())
             raise(err::kInvalidCall, "insert: wrong number of values");
-        int index = 0;
-        (bind(++index, values), ...);
-        if (sqlite3_step(stmt_) != SQLITE_DONE) sqliteFail(db_, "insert");
-        sqlite3_reset(stmt_);
+        Cell* cell = &cells_[static_cast<size_t>(pending_) * columns_.size()];
+        (set(*cell++, values), ...);
         ++rows_;
+        if (++pending_ == kBatchRows) write(batch_.get());
+    }
+    void finish() {
+        if (pending_ > 0) write(prepare(pending_).get());
     }
     int64_t rows() const { return rows_; }
 
   private:
+    struct Cell {
+        enum class Kind : uint8_t { Null, Integer, Real, Text } kind = Kind::Null;
+        int64_t integer = 0;
+        double real = 0;
+        std::string_view text;  // static text or own
+        std::string own;
+    };
+    struct Finalize {
+        void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+    };
+    using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+    Statement prepare(int rows) const {
+        std::string names, row;
+        for (const auto column : columns_) {
+            names += (names.empty() ? "" : ", ") + std::string(column);
+            row += row.empty() ? "(?" : ", ?";
+        }
+        std::string sql = "INSERT INTO " + table_ + " (" + names + ") VALUES " + row + ")";
+        for (int r = 1; r < rows; ++r) sql += ", " + row + ")";
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+            sqliteFail(db_, "INSERT INTO " + table_);
+        return Statement(stmt);
+    }
+
     template <class T>
-    void bind(int index, const T& value) {
+    static void set(Cell& cell, const T& value) {
         if constexpr (std::is_same_v<T, std::nullptr_t>) {
-            sqlite3_bind_null(stmt_, index);
-        } else if constexpr (std::is_integral_v<T>) {
-            sqlite3_bind_int64(stmt_, index, value);
-        } else if constexpr (std::is_floating_point_v<T>) {
-            sqlite3_bind_double(stmt_, index, value);
+            cell.kind = Cell::Kind::Null;
         } else if constexpr (IsOptional<T>::value) {
             if (value)
-                bind(index, *value);
+                set(cell, *value);
             else
-                sqlite3_bind_null(stmt_, index);
+                cell.kind = Cell::Kind::Null;
+        } else if constexpr (std::is_integral_v<T>) {
+            cell.kind = Cell::Kind::Integer;
+            cell.integer = value;
+        } else if constexpr (std::is_floating_point_v<T>) {
+            cell.kind = Cell::Kind::Real;
+            cell.real = value;
+        } else if constexpr (std::is_convertible_v<const T&, const char*>) {
+            cell.kind = Cell::Kind::Text;
+            cell.text = value;
         } else {
-            const std::string_view text(value);
-            sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
-                              SQLITE_STATIC);
+            cell.kind = Cell::Kind::Text;
+            cell.own.assign(std::string_view(value));
+            cell.text = cell.own;
         }
     }
 
+    // Binds the pending rows' cells, without a copy: they stay put until the step is done.
+    void write(sqlite3_stmt* stmt) {
+        const size_t count = static_cast<size_t>(pending_) * columns_.size();
+        for (size_t i = 0; i < count; ++i) {
+            const Cell& cell = cells_[i];
+            const int index = static_cast<int>(i) + 1;
+            switch (cell.kind) {
+                case Cell::Kind::Null:
+                    sqlite3_bind_null(stmt, index);
+                    break;
+                case Cell::Kind::Integer:
+                    sqlite3_bind_int64(stmt, index, cell.integer);
+                    break;
+                case Cell::Kind::Real:
+                    sqlite3_bind_double(stmt, index, cell.real);
+                    break;
+                case Cell::Kind::Text:
+                    sqlite3_bind_text(stmt, index, cell.text.data(),
+                                      static_cast<int>(cell.text.size()), SQLITE_STATIC);
+                    break;
+            }
+        }
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) sqliteFail(db_, "INSERT INTO " + table_);
+        pending_ = 0;
+    }
+
     sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-    int columns_;
+    std::string table_;
+    std::vector<std::string_view> columns_;
+    std::vector<Cell> cells_;
+    Statement batch_;
+    int pending_ = 0;
     int64_t rows_ = 0;
 };
 
@@ -562,6 +625,7 @@ class DemoBuilder {
             }
         }
         writeNumberSeries(stores, first);
+        for (Inserter* table : tables()) table->finish();
         return summary();
     }
 
@@ -579,8 +643,8 @@ class DemoBuilder {
     bool isOpen(const Day& day) const { return day.date == openDay_; }
 
     // The business date of a transaction row: none while the day is open.
-    std::optional<std::string> opDate(const Day& day) const {
-        return isOpen(day) ? std::nullopt : std::optional<std::string>(day.midnight);
+    std::optional<std::string_view> opDate(const Day& day) const {
+        return isOpen(day) ? std::nullopt : std::optional<std::string_view>(day.midnight);
     }
 
     void writeMasterData(const Day& first) {
@@ -825,16 +889,19 @@ class DemoBuilder {
         }
     }
 
-    DemoSummary summary() const {
+    DemoSummary summary() {
         DemoSummary result;
         result.openDay = openDay_;
         result.orders = headers_.rows();
         result.lines = lines_.rows();
-        for (const Inserter* table :
-             {&params_, &codes_, &numbers_, &apLog_, &menuTypes_, &menu_, &shifts_, &dayClose_,
-              &checks_, &headers_, &lines_, &invoices_, &stockCounts_, &matOrders_, &slips_})
-            result.rows += table->rows();
+        for (const Inserter* table : tables()) result.rows += table->rows();
         return result;
+    }
+
+    std::array<Inserter*, 15> tables() {
+        return {&params_, &codes_,    &numbers_,     &apLog_,     &menuTypes_,
+                &menu_,   &shifts_,   &dayClose_,    &checks_,    &headers_,
+                &lines_,  &invoices_, &stockCounts_, &matOrders_, &slips_};
     }
 
     const DemoOptions& options_;
