@@ -102,19 +102,27 @@ class Inserter {
         Cell* cell = &cells_[static_cast<size_t>(pending_) * columns_.size()];
         (set(*cell++, values), ...);
         ++rows_;
-        if (++pending_ == kBatchRows) write(batch_.get());
+        if (++pending_ == kBatchRows) write(batch_.get(), true);
     }
     void finish() {
-        if (pending_ > 0) write(prepare(pending_).get());
+        if (pending_ > 0) write(prepare(pending_).get(), false);
     }
     int64_t rows() const { return rows_; }
 
   private:
-    struct Cell {
+    struct Value {
         enum class Kind : uint8_t { Null, Integer, Real, Text } kind = Kind::Null;
         int64_t integer = 0;
         double real = 0;
-        std::string_view text;  // static text or own
+        std::string_view text;  // static text or the cell's own
+        bool operator==(const Value& other) const {
+            return kind == other.kind && integer == other.integer && real == other.real &&
+                   text.data() == other.text.data() && text.size() == other.text.size();
+        }
+    };
+    struct Cell {
+        Value value;
+        Value bound;  // what the batch statement holds; its text is read when the step runs
         std::string own;
     };
     struct Finalize {
@@ -138,50 +146,54 @@ class Inserter {
 
     template <class T>
     static void set(Cell& cell, const T& value) {
+        Value& v = cell.value;
         if constexpr (std::is_same_v<T, std::nullptr_t>) {
-            cell.kind = Cell::Kind::Null;
+            v = {};
         } else if constexpr (IsOptional<T>::value) {
             if (value)
                 set(cell, *value);
             else
-                cell.kind = Cell::Kind::Null;
+                v = {};
         } else if constexpr (std::is_integral_v<T>) {
-            cell.kind = Cell::Kind::Integer;
-            cell.integer = value;
+            v = {Value::Kind::Integer, value, 0, {}};
         } else if constexpr (std::is_floating_point_v<T>) {
-            cell.kind = Cell::Kind::Real;
-            cell.real = value;
+            v = {Value::Kind::Real, 0, value, {}};
         } else if constexpr (std::is_convertible_v<const T&, const char*>) {
-            cell.kind = Cell::Kind::Text;
-            cell.text = value;
+            v = {Value::Kind::Text, 0, 0, value};
         } else {
-            cell.kind = Cell::Kind::Text;
             cell.own.assign(std::string_view(value));
-            cell.text = cell.own;
+            v = {Value::Kind::Text, 0, 0, cell.own};
         }
     }
 
-    // Binds the pending rows' cells, without a copy: they stay put until the step is done.
-    void write(sqlite3_stmt* stmt) {
+    static void bind(sqlite3_stmt* stmt, int index, const Value& v) {
+        switch (v.kind) {
+            case Value::Kind::Null:
+                sqlite3_bind_null(stmt, index);
+                break;
+            case Value::Kind::Integer:
+                sqlite3_bind_int64(stmt, index, v.integer);
+                break;
+            case Value::Kind::Real:
+                sqlite3_bind_double(stmt, index, v.real);
+                break;
+            case Value::Kind::Text:
+                sqlite3_bind_text(stmt, index, v.text.data(), static_cast<int>(v.text.size()),
+                                  SQLITE_STATIC);
+                break;
+        }
+    }
+
+    // Binds the pending rows' cells without a copy: they stay put until the step is done. The
+    // batch statement keeps its bindings between runs, so only the values that changed are
+    // bound again; a text in the same place and of the same length is read anew by the step.
+    void write(sqlite3_stmt* stmt, bool keepsBindings) {
         const size_t count = static_cast<size_t>(pending_) * columns_.size();
         for (size_t i = 0; i < count; ++i) {
-            const Cell& cell = cells_[i];
-            const int index = static_cast<int>(i) + 1;
-            switch (cell.kind) {
-                case Cell::Kind::Null:
-                    sqlite3_bind_null(stmt, index);
-                    break;
-                case Cell::Kind::Integer:
-                    sqlite3_bind_int64(stmt, index, cell.integer);
-                    break;
-                case Cell::Kind::Real:
-                    sqlite3_bind_double(stmt, index, cell.real);
-                    break;
-                case Cell::Kind::Text:
-                    sqlite3_bind_text(stmt, index, cell.text.data(),
-                                      static_cast<int>(cell.text.size()), SQLITE_STATIC);
-                    break;
-            }
+            Cell& cell = cells_[i];
+            if (keepsBindings && cell.bound == cell.value) continue;
+            bind(stmt, static_cast<int>(i) + 1, cell.value);
+            if (keepsBindings) cell.bound = cell.value;
         }
         const int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
