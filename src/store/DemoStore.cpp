@@ -79,7 +79,8 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 // A table's INSERT for many rows at once: one statement with a VALUES list of kBatchRows rows
 // runs its set-up (cursor, rowid seek, statement end) once for all of them, which one statement
 // a row pays again for every row. put() keeps the row's values until the batch is full; plain C
-// strings are taken as static text (the generator's tables and literals), other texts are
+// strings are taken as static text (the generator's tables and literals; a null one is NULL),
+// other texts are
 // copied into cells whose buffers are reused from batch to batch. finish() writes the rest.
 class Inserter {
   public:
@@ -159,7 +160,8 @@ class Inserter {
         } else if constexpr (std::is_floating_point_v<T>) {
             v = {Value::Kind::Real, 0, value, {}};
         } else if constexpr (std::is_convertible_v<const T&, const char*>) {
-            v = {Value::Kind::Text, 0, 0, value};
+            const char* text = value;
+            v = text ? Value{Value::Kind::Text, 0, 0, text} : Value{};
         } else {
             cell.own.assign(std::string_view(value));
             v = {Value::Kind::Text, 0, 0, cell.own};
@@ -269,17 +271,28 @@ std::string padded(int value, size_t width) {
     return digits.size() < width ? std::string(width - digits.size(), '0') + digits : digits;
 }
 
-// "hh:mm:ss", written digit by digit: it is made for nearly every row.
-std::string clockText(int seconds) {
+// Writes "hh:mm:ss" to out digit by digit: it is made for nearly every row.
+void writeClock(char* out, int seconds) {
     seconds = std::clamp(seconds, 0, 86399);
-    std::string text = "00:00:00";
     for (const auto& [at, value] : {std::pair{0, seconds / 3600}, std::pair{3, seconds / 60 % 60},
                                     std::pair{6, seconds % 60}}) {
-        text[static_cast<size_t>(at)] = static_cast<char>('0' + value / 10);
-        text[static_cast<size_t>(at) + 1] = static_cast<char>('0' + value % 10);
+        out[at] = static_cast<char>('0' + value / 10);
+        out[at + 1] = static_cast<char>('0' + value % 10);
+        if (at < 6) out[at + 2] = ':';
     }
+}
+
+std::string clockText(int seconds) {
+    std::string text(8, ':');
+    writeClock(text.data(), seconds);
     return text;
 }
+
+// "YYYY-MM-DD hh:mm:ss", held in place: a row's time stamp costs no allocation.
+struct Stamp {
+    std::array<char, 19> chars;
+    operator std::string_view() const { return {chars.data(), chars.size()}; }
+};
 
 std::string slashDate(VbDate date) {
     return printed("%04d/%02d/%02d", date.year(), date.month(), date.day());
@@ -292,7 +305,12 @@ struct Day {
           prefix(printed("%04d-%02d-%02d ", d.year(), d.month(), d.day())),
           midnight(prefix + "00:00:00"),
           compact(printed("%04d%02d%02d", d.year(), d.month(), d.day())) {}
-    std::string at(int seconds) const { return prefix + clockText(seconds); }
+    Stamp at(int seconds) const {
+        Stamp stamp;
+        std::copy(prefix.begin(), prefix.end(), stamp.chars.begin());
+        writeClock(stamp.chars.data() + prefix.size(), seconds);
+        return stamp;
+    }
 
     VbDate date;
     std::string prefix;    // "YYYY-MM-DD "
@@ -474,13 +492,16 @@ constexpr int kUnpaidWindow = hm(0, 45);
 // ---------------------------------------------------------------------------------------------
 // Orders
 
+// The PriceType text of price levels 1 … 3.
+constexpr const char* kPriceTypes[] = {"1", "2", "3"};
+
 struct Line {
     const Dish* dish;
     int level;  // price level 1 … 3
     int qty;
     int round;  // 0 first round, 1 second round (desserts, more drinks)
     bool returned;
-    std::optional<std::string> remark;
+    const char* remark;  // nullptr: none
     int amount() const { return dish->prices[level - 1] * qty; }
 };
 
@@ -548,7 +569,7 @@ class OrderMaker {
         const bool standsAlone = kind != Kind::Soup && kind != Kind::SetDrink;
         const Code* remark = random_.chance(0.05) ? &random_.pick(kRemarks) : nullptr;
         lines.push_back({&dish, level(dish), qty, round, standsAlone && random_.chance(0.005),
-                         remark ? std::optional<std::string>(remark->dscp) : std::nullopt});
+                         remark ? remark->dscp : nullptr});
         return lines.back();
     }
 
@@ -660,7 +681,7 @@ class DemoBuilder {
     }
 
     void writeMasterData(const Day& first) {
-        const std::string since = first.at(hm(8, 0));
+        const std::string since(first.at(hm(8, 0)));
         const Day open(openDay_);
         const std::pair<const char*, std::string> params[] = {
             {"StoreID", "001"},
@@ -775,7 +796,7 @@ class DemoBuilder {
         const std::string pid = orderPID(store, order);
         const std::string table = tableNo(order);
         const auto billed =
-            order.billed ? std::optional<std::string>(day.at(order.billed)) : std::nullopt;
+            order.billed ? std::optional<Stamp>(day.at(order.billed)) : std::nullopt;
         const auto check =
             order.billed ? std::optional<std::string>(checkNo(store, order)) : std::nullopt;
         headers_.put(store.id, opDate(day), pid, day.midnight, order.area->code, table, table,
@@ -785,7 +806,10 @@ class DemoBuilder {
         // Each round's time texts, made once for all its lines.
         const std::array<std::string, 2> clocks = {clockText(order.roundTimes[0]),
                                                    clockText(order.roundTimes[1])};
-        const std::array<std::string, 2> stamps = {day.prefix + clocks[0], day.prefix + clocks[1]};
+        const std::array<Stamp, 2> stamps = {day.at(order.roundTimes[0]),
+                                             day.at(order.roundTimes[1])};
+        const std::array<std::string, 2> kitchenNos = {padded(order.seq * 2, 4),
+                                                       padded(order.seq * 2 + 1, 4)};
         const auto business = opDate(day);
         int listNo = 0;
         for (const Line& line : order.lines) {
@@ -793,10 +817,9 @@ class DemoBuilder {
             const auto round = static_cast<size_t>(line.round);
             lines_.put(store.id, business, day.midnight, pid, clocks[round], table, order.tableSeq,
                        dish.typeNo, ++listNo, dish.name, dish.itemType, dish.prices[line.level - 1],
-                       line.qty, line.amount(), std::to_string(line.level),
+                       line.qty, line.amount(), kPriceTypes[line.level - 1],
                        menuType(dish.typeNo).captions[line.level - 1], dish.kport, order.posId,
-                       line.returned ? "Y" : "N",
-                       dish.kport + padded(order.seq * 2 + line.round, 4), line.remark,
+                       line.returned ? "Y" : "N", dish.kport + kitchenNos[round], line.remark,
                        stamps[round]);
         }
     }
@@ -810,7 +833,7 @@ class DemoBuilder {
         const int checkAmt = amount + service - discount;
         const Shift& shift = shiftAt(order.billed);
         const std::string check = checkNo(store, order);
-        const std::string billed = day.at(order.billed);
+        const Stamp billed = day.at(order.billed);
         const auto vip = random.chance(0.1)
                              ? std::optional<std::string>(printed("V%06d", random.below(1000000)))
                              : std::nullopt;
@@ -830,9 +853,9 @@ class DemoBuilder {
     }
 
     // Uniform invoices: a number track per store and two-month period, numbered from 1.
-    void writeInvoice(Store& store, const Day& day, const std::string& check,
-                      const std::string& billed, int service, int amount, const char* cashier,
-                      const std::string& posId, Random& random) {
+    void writeInvoice(Store& store, const Day& day, const std::string& check, const Stamp& billed,
+                      int service, int amount, const char* cashier, const std::string& posId,
+                      Random& random) {
         const int period = (day.date.month() + 1) / 2;
         if (period != store.invoicePeriod) {
             store.invoicePeriod = period;
@@ -850,7 +873,7 @@ class DemoBuilder {
     }
 
     void writeDayClose(const Store& store, const Day& day, const DayTotals& totals) {
-        const std::string closed = day.at(hm(23, 30));
+        const Stamp closed = day.at(hm(23, 30));
         dayClose_.put(store.id, day.midnight, "U02", totals.guests, totals.orderAmt, totals.service,
                       0, totals.discount, totals.checkAmt, totals.byPayType[0], totals.byPayType[1],
                       totals.byPayType[2], totals.byPayType[3], 0, "WS01", closed);
@@ -860,7 +883,7 @@ class DemoBuilder {
 
     // The day's stock count; a material running low is ordered for the next day.
     void writeStockCount(Store& store, const Day& day, size_t orders, Random& random) {
-        const std::string counted = day.at(hm(23, 20));
+        const Stamp counted = day.at(hm(23, 20));
         for (size_t m = 0; m < std::size(kMaterials); ++m) {
             const double daily = kMaterials[m].perOrder * static_cast<double>(orders);
             const double opening = store.stock[m];
@@ -894,7 +917,7 @@ class DemoBuilder {
     }
 
     void writeNumberSeries(const std::vector<Store>& stores, const Day& first) {
-        const std::string last = Day(openDay_).at(hm(8, 0));
+        const Stamp last = Day(openDay_).at(hm(8, 0));
         for (const Store& store : stores) {
             numbers_.put("MATORDER", store.id, store.matOrders + 1, first.midnight, last);
             numbers_.put("SLIP", store.id, store.slips + 1, first.midnight, last);
