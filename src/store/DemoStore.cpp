@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -111,14 +112,18 @@ class Inserter {
     int64_t rows() const { return rows_; }
 
   private:
+    // Three words, compared for every cell of every batch.
     struct Value {
         enum class Kind : uint8_t { Null, Integer, Real, Text } kind = Kind::Null;
-        int64_t integer = 0;
-        double real = 0;
-        std::string_view text;  // static text or the cell's own
-        bool operator==(const Value& other) const {
-            return kind == other.kind && integer == other.integer && real == other.real &&
-                   text.data() == other.text.data() && text.size() == other.text.size();
+        uint32_t size = 0;  // of a text
+        uint64_t bits = 0;  // the integer, the real's bits, or the text's address
+        bool operator==(const Value&) const = default;
+
+        static Value integer(int64_t n) { return {Kind::Integer, 0, static_cast<uint64_t>(n)}; }
+        static Value real(double d) { return {Kind::Real, 0, std::bit_cast<uint64_t>(d)}; }
+        static Value text(std::string_view t) {
+            return {Kind::Text, static_cast<uint32_t>(t.size()),
+                    reinterpret_cast<uintptr_t>(t.data())};
         }
     };
     struct Cell {
@@ -156,15 +161,15 @@ class Inserter {
             else
                 v = {};
         } else if constexpr (std::is_integral_v<T>) {
-            v = {Value::Kind::Integer, value, 0, {}};
+            v = Value::integer(value);
         } else if constexpr (std::is_floating_point_v<T>) {
-            v = {Value::Kind::Real, 0, value, {}};
+            v = Value::real(value);
         } else if constexpr (std::is_convertible_v<const T&, const char*>) {
             const char* text = value;
-            v = text ? Value{Value::Kind::Text, 0, 0, text} : Value{};
+            v = text ? Value::text(text) : Value{};
         } else {
             cell.own.assign(std::string_view(value));
-            v = {Value::Kind::Text, 0, 0, cell.own};
+            v = Value::text(cell.own);
         }
     }
 
@@ -174,14 +179,14 @@ class Inserter {
                 sqlite3_bind_null(stmt, index);
                 break;
             case Value::Kind::Integer:
-                sqlite3_bind_int64(stmt, index, v.integer);
+                sqlite3_bind_int64(stmt, index, static_cast<int64_t>(v.bits));
                 break;
             case Value::Kind::Real:
-                sqlite3_bind_double(stmt, index, v.real);
+                sqlite3_bind_double(stmt, index, std::bit_cast<double>(v.bits));
                 break;
             case Value::Kind::Text:
-                sqlite3_bind_text(stmt, index, v.text.data(), static_cast<int>(v.text.size()),
-                                  SQLITE_STATIC);
+                sqlite3_bind_text(stmt, index, reinterpret_cast<const char*>(v.bits),
+                                  static_cast<int>(v.size), SQLITE_STATIC);
                 break;
         }
     }
