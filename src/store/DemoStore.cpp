@@ -81,8 +81,8 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 // runs its set-up (cursor, rowid seek, statement end) once for all of them, which one statement
 // a row pays again for every row. put() keeps the row's values until the batch is full; plain C
 // strings are taken as static text (the generator's tables and literals; a null one is NULL),
-// other texts are
-// copied into cells whose buffers are reused from batch to batch. finish() writes the rest.
+// other texts are copied into cells whose buffers are reused from batch to batch. finish()
+// writes the rest.
 class Inserter {
   public:
     static constexpr int kBatchRows = 32;
