@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
     tv::DemoSummary summary;
     bench::Rounds againstDump, againstCopy;
     for (int round = 0; round < rounds; ++round) {
+        // Each side starts without its file, as the anchor does: unlinking the last round's
+        // gigabytes is no part of the build.
+        fs::remove(built);
         const bench::Times ours =
             bench::timed(RUSAGE_SELF, [&] { summary = tv::buildDemoStore(built, options); });
         if (round == 0) writeAnchors(built, dump, copy);

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -75,63 +77,143 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
-// One prepared INSERT; put() binds the values in column order and runs it. Texts are bound
-// without a copy: they outlive the step, which happens within put().
+// A table's INSERT for many rows at once: one statement with a VALUES list of kBatchRows rows
+// runs its set-up (cursor, rowid seek, statement end) once for all of them, which one statement
+// a row pays again for every row. put() keeps the row's values until the batch is full; plain C
+// strings are taken as static text (the generator's tables and literals; a null one is NULL),
+// other texts are copied into cells whose buffers are reused from batch to batch. finish()
+// writes the rest.
 class Inserter {
   public:
+    static constexpr int kBatchRows = 32;
+
     Inserter(const Database& db, std::string_view table,
              std::initializer_list<std::string_view> columns)
-        : db_(db.get()), columns_(static_cast<int>(columns.size())) {
-        std::string names, marks;
-        for (const auto column : columns) {
-            names += (names.empty() ? "" : ", ") + std::string(column);
-            marks += marks.empty() ? "?" : ", ?";
-        }
-        const std::string sql =
-            "INSERT INTO " + std::string(table) + " (" + names + ") VALUES (" + marks + ")";
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK)
-            sqliteFail(db_, sql);
-    }
-    ~Inserter() { sqlite3_finalize(stmt_); }
+        : db_(db.get()),
+          table_(table),
+          columns_(columns),
+          cells_(static_cast<size_t>(kBatchRows) * columns.size()),
+          batch_(prepare(kBatchRows)) {}
     Inserter(const Inserter&) = delete;
     Inserter& operator=(const Inserter&) = delete;
 
     template <class... Values>
     void put(const Values&... values) {
-        if (static_cast<int>(sizeof...(values)) != columns_)
+        if (sizeof...(values) != columns_.size())
             raise(err::kInvalidCall, "insert: wrong number of values");
-        int index = 0;
-        (bind(++index, values), ...);
-        if (sqlite3_step(stmt_) != SQLITE_DONE) sqliteFail(db_, "insert");
-        sqlite3_reset(stmt_);
+        Cell* cell = &cells_[static_cast<size_t>(pending_) * columns_.size()];
+        (set(*cell++, values), ...);
         ++rows_;
+        if (++pending_ == kBatchRows) write(batch_.get(), true);
+    }
+    void finish() {
+        if (pending_ > 0) write(prepare(pending_).get(), false);
     }
     int64_t rows() const { return rows_; }
 
   private:
+    // Three words, compared for every cell of every batch.
+    struct Value {
+        enum class Kind : uint8_t { Null, Integer, Real, Text } kind = Kind::Null;
+        uint32_t size = 0;  // of a text
+        uint64_t bits = 0;  // the integer, the real's bits, or the text's address
+        bool operator==(const Value&) const = default;
+
+        static Value integer(int64_t n) { return {Kind::Integer, 0, static_cast<uint64_t>(n)}; }
+        static Value real(double d) { return {Kind::Real, 0, std::bit_cast<uint64_t>(d)}; }
+        static Value text(std::string_view t) {
+            return {Kind::Text, static_cast<uint32_t>(t.size()),
+                    reinterpret_cast<uintptr_t>(t.data())};
+        }
+    };
+    struct Cell {
+        Value value;
+        Value bound;  // what the batch statement holds; its text is read when the step runs
+        std::string own;
+    };
+    struct Finalize {
+        void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+    };
+    using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+    Statement prepare(int rows) const {
+        std::string names, row;
+        for (const auto column : columns_) {
+            names += (names.empty() ? "" : ", ") + std::string(column);
+            row += row.empty() ? "(?" : ", ?";
+        }
+        std::string sql = "INSERT INTO " + table_ + " (" + names + ") VALUES " + row + ")";
+        for (int r = 1; r < rows; ++r) sql += ", " + row + ")";
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+            sqliteFail(db_, "INSERT INTO " + table_);
+        return Statement(stmt);
+    }
+
     template <class T>
-    void bind(int index, const T& value) {
+    static void set(Cell& cell, const T& value) {
+        Value& v = cell.value;
         if constexpr (std::is_same_v<T, std::nullptr_t>) {
-            sqlite3_bind_null(stmt_, index);
-        } else if constexpr (std::is_integral_v<T>) {
-            sqlite3_bind_int64(stmt_, index, value);
-        } else if constexpr (std::is_floating_point_v<T>) {
-            sqlite3_bind_double(stmt_, index, value);
+            v = {};
         } else if constexpr (IsOptional<T>::value) {
             if (value)
-                bind(index, *value);
+                set(cell, *value);
             else
-                sqlite3_bind_null(stmt_, index);
+                v = {};
+        } else if constexpr (std::is_integral_v<T>) {
+            v = Value::integer(value);
+        } else if constexpr (std::is_floating_point_v<T>) {
+            v = Value::real(value);
+        } else if constexpr (std::is_convertible_v<const T&, const char*>) {
+            const char* text = value;
+            v = text ? Value::text(text) : Value{};
         } else {
-            const std::string_view text(value);
-            sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
-                              SQLITE_STATIC);
+            cell.own.assign(std::string_view(value));
+            v = Value::text(cell.own);
         }
     }
 
+    static void bind(sqlite3_stmt* stmt, int index, const Value& v) {
+        switch (v.kind) {
+            case Value::Kind::Null:
+                sqlite3_bind_null(stmt, index);
+                break;
+            case Value::Kind::Integer:
+                sqlite3_bind_int64(stmt, index, static_cast<int64_t>(v.bits));
+                break;
+            case Value::Kind::Real:
+                sqlite3_bind_double(stmt, index, std::bit_cast<double>(v.bits));
+                break;
+            case Value::Kind::Text:
+                sqlite3_bind_text(stmt, index, reinterpret_cast<const char*>(v.bits),
+                                  static_cast<int>(v.size), SQLITE_STATIC);
+                break;
+        }
+    }
+
+    // Binds the pending rows' cells without a copy: they stay put until the step is done. The
+    // batch statement keeps its bindings between runs, so only the values that changed are
+    // bound again; a text in the same place and of the same length is read anew by the step.
+    void write(sqlite3_stmt* stmt, bool keepsBindings) {
+        const size_t count = static_cast<size_t>(pending_) * columns_.size();
+        for (size_t i = 0; i < count; ++i) {
+            Cell& cell = cells_[i];
+            if (keepsBindings && cell.bound == cell.value) continue;
+            bind(stmt, static_cast<int>(i) + 1, cell.value);
+            if (keepsBindings) cell.bound = cell.value;
+        }
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) sqliteFail(db_, "INSERT INTO " + table_);
+        pending_ = 0;
+    }
+
     sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-    int columns_;
+    std::string table_;
+    std::vector<std::string_view> columns_;
+    std::vector<Cell> cells_;
+    Statement batch_;
+    int pending_ = 0;
     int64_t rows_ = 0;
 };
 
@@ -194,17 +276,28 @@ std::string padded(int value, size_t width) {
     return digits.size() < width ? std::string(width - digits.size(), '0') + digits : digits;
 }
 
-// "hh:mm:ss", written digit by digit: it is made for nearly every row.
-std::string clockText(int seconds) {
+// Writes "hh:mm:ss" to out digit by digit: it is made for nearly every row.
+void writeClock(char* out, int seconds) {
     seconds = std::clamp(seconds, 0, 86399);
-    std::string text = "00:00:00";
     for (const auto& [at, value] : {std::pair{0, seconds / 3600}, std::pair{3, seconds / 60 % 60},
                                     std::pair{6, seconds % 60}}) {
-        text[static_cast<size_t>(at)] = static_cast<char>('0' + value / 10);
-        text[static_cast<size_t>(at) + 1] = static_cast<char>('0' + value % 10);
+        out[at] = static_cast<char>('0' + value / 10);
+        out[at + 1] = static_cast<char>('0' + value % 10);
+        if (at < 6) out[at + 2] = ':';
     }
+}
+
+std::string clockText(int seconds) {
+    std::string text(8, ':');
+    writeClock(text.data(), seconds);
     return text;
 }
+
+// "YYYY-MM-DD hh:mm:ss", held in place: a row's time stamp costs no allocation.
+struct Stamp {
+    std::array<char, 19> chars;
+    operator std::string_view() const { return {chars.data(), chars.size()}; }
+};
 
 std::string slashDate(VbDate date) {
     return printed("%04d/%02d/%02d", date.year(), date.month(), date.day());
@@ -217,7 +310,12 @@ struct Day {
           prefix(printed("%04d-%02d-%02d ", d.year(), d.month(), d.day())),
           midnight(prefix + "00:00:00"),
           compact(printed("%04d%02d%02d", d.year(), d.month(), d.day())) {}
-    std::string at(int seconds) const { return prefix + clockText(seconds); }
+    Stamp at(int seconds) const {
+        Stamp stamp;
+        std::copy(prefix.begin(), prefix.end(), stamp.chars.begin());
+        writeClock(stamp.chars.data() + prefix.size(), seconds);
+        return stamp;
+    }
 
     VbDate date;
     std::string prefix;    // "YYYY-MM-DD "
@@ -399,13 +497,16 @@ constexpr int kUnpaidWindow = hm(0, 45);
 // ---------------------------------------------------------------------------------------------
 // Orders
 
+// The PriceType text of price levels 1 … 3.
+constexpr const char* kPriceTypes[] = {"1", "2", "3"};
+
 struct Line {
     const Dish* dish;
     int level;  // price level 1 … 3
     int qty;
     int round;  // 0 first round, 1 second round (desserts, more drinks)
     bool returned;
-    std::optional<std::string> remark;
+    const char* remark;  // nullptr: none
     int amount() const { return dish->prices[level - 1] * qty; }
 };
 
@@ -473,7 +574,7 @@ class OrderMaker {
         const bool standsAlone = kind != Kind::Soup && kind != Kind::SetDrink;
         const Code* remark = random_.chance(0.05) ? &random_.pick(kRemarks) : nullptr;
         lines.push_back({&dish, level(dish), qty, round, standsAlone && random_.chance(0.005),
-                         remark ? std::optional<std::string>(remark->dscp) : std::nullopt});
+                         remark ? remark->dscp : nullptr});
         return lines.back();
     }
 
@@ -562,6 +663,7 @@ class DemoBuilder {
             }
         }
         writeNumberSeries(stores, first);
+        for (Inserter* table : tables()) table->finish();
         return summary();
     }
 
@@ -579,12 +681,12 @@ class DemoBuilder {
     bool isOpen(const Day& day) const { return day.date == openDay_; }
 
     // The business date of a transaction row: none while the day is open.
-    std::optional<std::string> opDate(const Day& day) const {
-        return isOpen(day) ? std::nullopt : std::optional<std::string>(day.midnight);
+    std::optional<std::string_view> opDate(const Day& day) const {
+        return isOpen(day) ? std::nullopt : std::optional<std::string_view>(day.midnight);
     }
 
     void writeMasterData(const Day& first) {
-        const std::string since = first.at(hm(8, 0));
+        const std::string since(first.at(hm(8, 0)));
         const Day open(openDay_);
         const std::pair<const char*, std::string> params[] = {
             {"StoreID", "001"},
@@ -699,7 +801,7 @@ class DemoBuilder {
         const std::string pid = orderPID(store, order);
         const std::string table = tableNo(order);
         const auto billed =
-            order.billed ? std::optional<std::string>(day.at(order.billed)) : std::nullopt;
+            order.billed ? std::optional<Stamp>(day.at(order.billed)) : std::nullopt;
         const auto check =
             order.billed ? std::optional<std::string>(checkNo(store, order)) : std::nullopt;
         headers_.put(store.id, opDate(day), pid, day.midnight, order.area->code, table, table,
@@ -709,7 +811,10 @@ class DemoBuilder {
         // Each round's time texts, made once for all its lines.
         const std::array<std::string, 2> clocks = {clockText(order.roundTimes[0]),
                                                    clockText(order.roundTimes[1])};
-        const std::array<std::string, 2> stamps = {day.prefix + clocks[0], day.prefix + clocks[1]};
+        const std::array<Stamp, 2> stamps = {day.at(order.roundTimes[0]),
+                                             day.at(order.roundTimes[1])};
+        const std::array<std::string, 2> kitchenNos = {padded(order.seq * 2, 4),
+                                                       padded(order.seq * 2 + 1, 4)};
         const auto business = opDate(day);
         int listNo = 0;
         for (const Line& line : order.lines) {
@@ -717,10 +822,9 @@ class DemoBuilder {
             const auto round = static_cast<size_t>(line.round);
             lines_.put(store.id, business, day.midnight, pid, clocks[round], table, order.tableSeq,
                        dish.typeNo, ++listNo, dish.name, dish.itemType, dish.prices[line.level - 1],
-                       line.qty, line.amount(), std::to_string(line.level),
+                       line.qty, line.amount(), kPriceTypes[line.level - 1],
                        menuType(dish.typeNo).captions[line.level - 1], dish.kport, order.posId,
-                       line.returned ? "Y" : "N",
-                       dish.kport + padded(order.seq * 2 + line.round, 4), line.remark,
+                       line.returned ? "Y" : "N", dish.kport + kitchenNos[round], line.remark,
                        stamps[round]);
         }
     }
@@ -734,7 +838,7 @@ class DemoBuilder {
         const int checkAmt = amount + service - discount;
         const Shift& shift = shiftAt(order.billed);
         const std::string check = checkNo(store, order);
-        const std::string billed = day.at(order.billed);
+        const Stamp billed = day.at(order.billed);
         const auto vip = random.chance(0.1)
                              ? std::optional<std::string>(printed("V%06d", random.below(1000000)))
                              : std::nullopt;
@@ -754,9 +858,9 @@ class DemoBuilder {
     }
 
     // Uniform invoices: a number track per store and two-month period, numbered from 1.
-    void writeInvoice(Store& store, const Day& day, const std::string& check,
-                      const std::string& billed, int service, int amount, const char* cashier,
-                      const std::string& posId, Random& random) {
+    void writeInvoice(Store& store, const Day& day, const std::string& check, const Stamp& billed,
+                      int service, int amount, const char* cashier, const std::string& posId,
+                      Random& random) {
         const int period = (day.date.month() + 1) / 2;
         if (period != store.invoicePeriod) {
             store.invoicePeriod = period;
@@ -774,7 +878,7 @@ class DemoBuilder {
     }
 
     void writeDayClose(const Store& store, const Day& day, const DayTotals& totals) {
-        const std::string closed = day.at(hm(23, 30));
+        const Stamp closed = day.at(hm(23, 30));
         dayClose_.put(store.id, day.midnight, "U02", totals.guests, totals.orderAmt, totals.service,
                       0, totals.discount, totals.checkAmt, totals.byPayType[0], totals.byPayType[1],
                       totals.byPayType[2], totals.byPayType[3], 0, "WS01", closed);
@@ -784,7 +888,7 @@ class DemoBuilder {
 
     // The day's stock count; a material running low is ordered for the next day.
     void writeStockCount(Store& store, const Day& day, size_t orders, Random& random) {
-        const std::string counted = day.at(hm(23, 20));
+        const Stamp counted = day.at(hm(23, 20));
         for (size_t m = 0; m < std::size(kMaterials); ++m) {
             const double daily = kMaterials[m].perOrder * static_cast<double>(orders);
             const double opening = store.stock[m];
@@ -818,23 +922,26 @@ class DemoBuilder {
     }
 
     void writeNumberSeries(const std::vector<Store>& stores, const Day& first) {
-        const std::string last = Day(openDay_).at(hm(8, 0));
+        const Stamp last = Day(openDay_).at(hm(8, 0));
         for (const Store& store : stores) {
             numbers_.put("MATORDER", store.id, store.matOrders + 1, first.midnight, last);
             numbers_.put("SLIP", store.id, store.slips + 1, first.midnight, last);
         }
     }
 
-    DemoSummary summary() const {
+    DemoSummary summary() {
         DemoSummary result;
         result.openDay = openDay_;
         result.orders = headers_.rows();
         result.lines = lines_.rows();
-        for (const Inserter* table :
-             {&params_, &codes_, &numbers_, &apLog_, &menuTypes_, &menu_, &shifts_, &dayClose_,
-              &checks_, &headers_, &lines_, &invoices_, &stockCounts_, &matOrders_, &slips_})
-            result.rows += table->rows();
+        for (const Inserter* table : tables()) result.rows += table->rows();
         return result;
+    }
+
+    std::array<Inserter*, 15> tables() {
+        return {&params_, &codes_,    &numbers_,     &apLog_,     &menuTypes_,
+                &menu_,   &shifts_,   &dayClose_,    &checks_,    &headers_,
+                &lines_,  &invoices_, &stockCounts_, &matOrders_, &slips_};
     }
 
     const DemoOptions& options_;
