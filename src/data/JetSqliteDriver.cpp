@@ -771,10 +771,10 @@ std::unique_ptr<Session> openJetSqlite(const Options& options) {
     const bool readOnly = startsWithNoCase(options.value("Mode"), "Read") &&
                           !startsWithNoCase(options.value("Mode"), "ReadWrite");
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(
-        path.c_str(), &db,
+    const int rc = openSqlite(
+        path, &db,
         // One thread at a time works on a connection: SQLite's own locking of it is not needed.
-        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close_v2);
     if (rc != SQLITE_OK) fail(ado::err::kFail, unrecognized, kSource, "HY000", rc);
     sqlite3_busy_timeout(

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/SqliteValues.h"
 #include "data/jet/JetSql.h"
 #include "data/mdb/ChildProcess.h"
 #include "data/mdb/QueryViews.h"
@@ -448,7 +449,7 @@ MdbCatalogEntry* catalogEntry(MdbHandle* mdb, std::string_view name) {
 std::vector<mdb::QueryDesign> savedQueryDesigns(MdbHandle* mdb, const std::string& dataSource) {
     constexpr const char* kSystemTables[] = {"MSysObjects", "MSysQueries"};
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = openSqlite(":memory:", &raw, SQLITE_OPEN_READWRITE);
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> scratch(raw, sqlite3_close_v2);
     if (rc != SQLITE_OK) copyFailed(raw, dataSource);
     for (const char* name : kSystemTables) {
@@ -492,7 +493,7 @@ using Db = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
 
 Db memoryDatabase(const std::string& dataSource) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = openSqlite(":memory:", &raw, SQLITE_OPEN_READWRITE);
     Db db(raw, sqlite3_close_v2);
     if (rc != SQLITE_OK) copyFailed(raw, dataSource);
     return db;

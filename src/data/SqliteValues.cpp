@@ -299,4 +299,10 @@ int bindVariant(sqlite3_stmt* stmt, int index, const Variant& value) {
     return SQLITE_MISUSE;
 }
 
+int openSqlite(const std::string& path, sqlite3** db, int flags) {
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    static_cast<void>(configured);
+    return sqlite3_open_v2(path.c_str(), db, flags, nullptr);
+}
+
 }  // namespace tv::driver

@@ -60,4 +60,9 @@ jet::Schema readSchema(sqlite3* db);
 // 'YYYY-MM-DD HH:MM:SS', currency as a real.
 int bindVariant(sqlite3_stmt* stmt, int index, const Variant& value);
 
+// Opens a SQLite file the way every database of the program is opened: the first call also
+// turns off SQLite's memory statistics, which take a process-wide lock on every allocation and
+// which nothing here reads (once SQLite has started, the setting stays as it is).
+int openSqlite(const std::string& path, sqlite3** db, int flags);
+
 }  // namespace tv::driver

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "data/SqliteValues.h"
 #include "runtime/VbError.h"
 #include "util/ByteArrays.h"
 
@@ -59,7 +60,7 @@ void exec(sqlite3* db, const std::string& sql) {
 void writeMenu(const fs::path& path, const std::string& rows) {
     if (fs::exists(path)) raise(kFileAlreadyExists, "File already exists: " + path.string());
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open(path.c_str(), &db);
+    const int rc = driver::openSqlite(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close);
     if (rc != SQLITE_OK) raise(err::kPathFileAccess, "Cannot create " + path.string());
     exec(db, std::string("BEGIN;") + kMenuSchema + rows + "COMMIT;");

@@ -15,6 +15,7 @@
 #include <span>
 #include <type_traits>
 
+#include "data/SqliteValues.h"
 #include "runtime/Variant.h"
 #include "runtime/VbError.h"
 #include "store/DemoMenu.h"
@@ -39,9 +40,9 @@ constexpr int32_t kFileAlreadyExists = 58;
 class Database {
   public:
     explicit Database(const fs::path& path) {
-        if (sqlite3_open_v2(path.c_str(), &db_,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK) {
+        if (driver::openSqlite(path, &db_,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX) !=
+            SQLITE_OK) {
             const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             raise(err::kPathFileAccess, path.string() + ": " + message);

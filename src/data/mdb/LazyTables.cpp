@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "data/Driver.h"
+#include "data/SqliteValues.h"
 #include "data/jet/JetLexer.h"
 #include "data/mdb/QueryViews.h"
 
@@ -50,7 +51,7 @@ void exec(sqlite3* db, const char* sql) {
 
 Db opened(const std::string& bytes) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = openSqlite(":memory:", &raw, SQLITE_OPEN_READWRITE);
     Db db(raw);
     if (rc != SQLITE_OK) fillFailed(raw);
     auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
