@@ -1,7 +1,6 @@
 // The store day transfer into a chain's central database on the PostgreSQL server.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -218,11 +217,7 @@ TEST_F(TransferPostgresTest, ClearingRemovesTheDayFromEveryTableOrNothing) {
 // the one it was in.
 TEST_F(TransferPostgresTest, AReloadKilledMidwayLeavesNoPartialSection) {
     const auto file = temp_ / "big.csv";
-    std::string text =
-        "TABLECSV_MATORDER\r\nStoreID,OrderDate,OrderNo\r\n'001',2024/03/05,'P1'\r\n"
-        "TABLECSV_M_SLIP\r\nStoreID,SlipDate,SlipNo,SlipItem\r\n";
-    for (int i = 0; i < 300000; ++i) text += "'001',2024/03/05,'S1'," + std::to_string(i) + "\r\n";
-    test::writeFile(file, text);
+    test::writeFile(file, test::longSlipsBackup());
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
@@ -241,11 +236,7 @@ TEST_F(TransferPostgresTest, AReloadKilledMidwayLeavesNoPartialSection) {
                    "WHERE c.relname = 'm_slip' AND l.mode = 'RowExclusiveLock'") == "0")
         usleep(10000);
     usleep(200000);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(ready[0]);
-    close(ready[1]);
+    const int status = test::killReload(child, ready);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the reload ended before it was killed";
     // The server ends the dead connection and its transaction.
     while (central("SELECT count(*) FROM pg_stat_activity WHERE datname = 'central' AND "

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,8 +19,10 @@ namespace {
 
 using test::DayTable;
 using test::kDay;
+using test::killReload;
 using test::kStoredDay;
 using test::kTables;
+using test::longSlipsBackup;
 using test::readFile;
 using test::sqliteExec;
 using test::sqliteScalar;
@@ -341,11 +342,7 @@ TEST_F(TransferTest, ClearingRemovesTheDayFromEveryTableOrNothing) {
 // the one it was in.
 TEST_F(TransferTest, AReloadKilledMidwayLeavesNoPartialSection) {
     const auto file = temp_ / "big.csv";
-    std::string text =
-        "TABLECSV_MATORDER\r\nStoreID,OrderDate,OrderNo\r\n'001',2024/03/05,'P1'\r\n"
-        "TABLECSV_M_SLIP\r\nStoreID,SlipDate,SlipNo,SlipItem\r\n";
-    for (int i = 0; i < 300000; ++i) text += "'001',2024/03/05,'S1'," + std::to_string(i) + "\r\n";
-    writeFile(file, text);
+    writeFile(file, longSlipsBackup());
     const auto crashed = temp_ / "crashed.db";
     createCentralDatabase(crashed);
     int ready[2];
@@ -362,11 +359,7 @@ TEST_F(TransferTest, AReloadKilledMidwayLeavesNoPartialSection) {
     char mark = 0;
     ASSERT_EQ(read(ready[0], &mark, 1), 1);
     usleep(50000);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(ready[0]);
-    close(ready[1]);
+    const int status = killReload(child, ready);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the reload ended before it was killed";
     EXPECT_EQ(sqliteScalar(crashed, "SELECT count(*) FROM MATORDER"), "1");
     EXPECT_EQ(sqliteScalar(crashed, "SELECT count(*) FROM M_SLIP"), "0");
