@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -359,6 +360,12 @@ class Command {
     // Runs the command with the parameters' values; output parameters and the return value
     // are read back into Parameters. A row-returning command gives an open recordset.
     Recordset Execute(int64_t* recordsAffected = nullptr);
+    // Runs a text command that returns no rows once per row of values, without Parameters:
+    // values hold each row's parameter values in order, one row after the other. Where the
+    // provider can, several rows go in one statement, and a failing one takes its rows back
+    // with it: run it in a transaction that is rolled back on failure. Gives the records
+    // affected in all.
+    int64_t ExecuteRows(std::span<const Variant> values, size_t rows);
 
   private:
     std::shared_ptr<CommandState> state_;

@@ -133,4 +133,15 @@ Recordset Command::Execute(int64_t* recordsAffected) {
     return rs;
 }
 
+int64_t Command::ExecuteRows(std::span<const Variant> values, size_t rows) {
+    auto& s = *state_;
+    if (!s.connection) raiseAdo(ado::err::kNoActiveConnection, kCommand);
+    if (s.type == ado::adCmdStoredProc || s.type == ado::adCmdTable ||
+        (rows == 0 ? !values.empty() : values.size() % rows != 0))
+        raiseAdo(ado::err::kArgumentsWrongType, kCommand);
+    auto connection = s.connection->state_;
+    auto& session = connection->openSession(kCommand);
+    return connection->call([&] { return session.executeRows(s.text, values, rows, s.timeout); });
+}
+
 }  // namespace tv

@@ -37,6 +37,21 @@ void fail(int32_t number, const std::string& description, const std::string& sou
     throw DataError({Error{number, description, source, sqlState, nativeError}});
 }
 
+int64_t Session::executeRows(const std::string& sql, std::span<const Variant> params, size_t rows,
+                             int timeoutSeconds) {
+    const size_t width = rows ? params.size() / rows : 0;
+    std::vector<Variant> row;
+    int64_t total = 0;
+    for (size_t at = 0; at < rows * width; at += width) {
+        row.assign(params.begin() + static_cast<std::ptrdiff_t>(at),
+                   params.begin() + static_cast<std::ptrdiff_t>(at + width));
+        int64_t affected = 0;
+        execute(sql, row, &affected, timeoutSeconds);
+        total += std::max<int64_t>(affected, 0);
+    }
+    return total;
+}
+
 std::unique_ptr<Session> open(const Options& options) {
     auto found = std::find_if(kProviders.begin(), kProviders.end(), [&](const ProviderEntry& e) {
         return startsWithNoCase(options.provider, e.prefix);

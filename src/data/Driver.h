@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,10 @@ class Session {
     virtual std::unique_ptr<Cursor> execute(const std::string& sql,
                                             const std::vector<Variant>& params,
                                             int64_t* recordsAffected, int timeoutSeconds) = 0;
+    // Runs a statement that returns no rows once per row of params (each row's values in
+    // order, row after row); gives the rows affected in all. By default one run per row.
+    virtual int64_t executeRows(const std::string& sql, std::span<const Variant> params,
+                                size_t rows, int timeoutSeconds);
     virtual std::unique_ptr<EditCursor> openEditable(const std::string& sql) = 0;
     virtual std::vector<Parameter> describeProcedure(const std::string& name) = 0;
     virtual CallResult callProcedure(const std::string& name, std::vector<Parameter>& params,

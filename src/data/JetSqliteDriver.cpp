@@ -11,6 +11,7 @@
 #include <fstream>
 #include <list>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -38,6 +39,8 @@ constexpr std::string_view kDuplicateWording =
 // CommandTimeout 0 means "no limit"; a lock still held after this long is taken as a stuck
 // workstation rather than waited for forever.
 constexpr int kNoLimitWaitMs = 60'000;
+// Rows of an INSERT run as one statement; beyond this few more set-ups are saved.
+constexpr size_t kGroupRows = 32;
 
 // Jet's number and wording for an engine failure, by result code (primary, or extended where
 // the extended code tells more) and the start of the engine's message; "%s" in the wording takes
@@ -153,6 +156,37 @@ std::string translated(std::string_view jetSql, const jet::Schema& schema,
     }
 }
 
+// The statement of an INSERT … VALUES (…) whose values are all parameters, for `rows` rows in
+// one VALUES list; "" for any other statement. A tuple of anything but parameters could read
+// the table it writes, and a group of rows could then see a different table than single rows.
+std::string groupedInsert(const std::string& sql, size_t rows) {
+    if (!firstWordIs(sql, "INSERT") || !sql.ends_with(')')) return {};
+    size_t open = sql.size() - 1;  // where the parenthesis the last one closes opens
+    for (int depth = 0;; --open) {
+        depth += sql[open] == ')' ? 1 : sql[open] == '(' ? -1 : 0;
+        if (depth == 0) break;
+        if (open == 0) return {};
+    }
+    const std::string_view head = std::string_view(sql).substr(0, open);
+    const size_t word = head.find_last_not_of(' ');
+    if (word == std::string_view::npos || word < 5 ||
+        !equalsNoCase(head.substr(word - 5, 6), "VALUES"))
+        return {};
+    const std::string_view tuple = std::string_view(sql).substr(open);
+    for (std::string_view values = tuple.substr(1, tuple.size() - 2);;) {
+        const size_t comma = values.find(',');
+        std::string_view value = values.substr(0, comma);
+        value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
+        value.remove_suffix(value.size() - (value.find_last_not_of(' ') + 1));
+        if (value != "?" && value != "JETDATE(?)") return {};
+        if (comma == std::string_view::npos) break;
+        values.remove_prefix(comma + 1);
+    }
+    std::string text = sql;
+    for (size_t row = 1; row < rows; ++row) (text += ", ") += tuple;
+    return text;
+}
+
 [[noreturn]] void refuseUpdates() {
     raiseAdo(ado::err::kFeatureNotAvailable, "ADODB.Recordset");
 }
@@ -169,6 +203,8 @@ struct CachedStatement {
     std::vector<jet::FieldHint> hints;
     sqlite3_stmt* idle = nullptr;
     bool live = false;  // still in its session's cache
+    // The statement for a group of rows (an INSERT of plain values), once asked for.
+    std::optional<std::shared_ptr<CachedStatement>> group;
 };
 
 // Finalizes a statement, or gives a cached one back for the next run of its text. A statement
@@ -225,6 +261,7 @@ class StatementCache {
     static void drop(CachedStatement& entry) {
         entry.live = false;
         sqlite3_finalize(std::exchange(entry.idle, nullptr));
+        if (entry.group && *entry.group) drop(**entry.group);
     }
 
     using Entries = std::list<std::pair<std::string, std::shared_ptr<CachedStatement>>>;
@@ -257,7 +294,7 @@ Stmt prepare(sqlite3* db, const std::string& sql) {
 // A statement that returns no rows runs to its end while the values are still there, so their
 // texts, and dates written into `dates`, need no copy; a cursor reads on after the call and gets
 // copies.
-void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params,
+void bindAll(sqlite3* db, sqlite3_stmt* stmt, std::span<const Variant> params,
              std::vector<jet::StoredDate>& dates) {
     const int wanted = sqlite3_bind_parameter_count(stmt);
     if (static_cast<int>(params.size()) < wanted) {
@@ -453,6 +490,31 @@ class SqliteSession : public Session {
         return nullptr;
     }
 
+    // Rows go in groups: SQLite then sets up the table's cursors, indexes and checks once a
+    // group rather than once a row. The rows left over go one at a time.
+    int64_t executeRows(const std::string& sql, std::span<const Variant> params, size_t rows,
+                        int timeoutSeconds) override {
+        const std::shared_ptr<CachedStatement> group =
+            rows >= kGroupRows ? groupOf(cached(sql)) : nullptr;
+        if (!group) return Session::executeRows(sql, params, rows, timeoutSeconds);
+        setWait(timeoutSeconds);
+        const size_t width = params.size() / rows;
+        const size_t grouped = rows - rows % kGroupRows;
+        int64_t affected = 0;
+        for (size_t row = 0; row < grouped; row += kGroupRows) {
+            Stmt stmt = prepareStatement(group->text, group);
+            bindAll(db_, stmt.get(), params.subspan(row * width, kGroupRows * width), boundDates_);
+            const int rc = sqlite3_step(stmt.get());
+            if (rc != SQLITE_DONE) {
+                forget(stmt);
+                raiseSqlite(db_, rc);
+            }
+            affected += sqlite3_changes64(db_);
+        }
+        return affected + Session::executeRows(sql, params.subspan(grouped * width), rows - grouped,
+                                               timeoutSeconds);
+    }
+
     std::unique_ptr<EditCursor> openEditable(const std::string& sql) override {
         setWait(commandTimeout_);
         return std::make_unique<SqliteEditCursor>(*this, sql);
@@ -512,6 +574,25 @@ class SqliteSession : public Session {
         entry->text = translated(sql, schema_, &entry->hints);
         if (!dataConsulted_ && !changesSchema(entry->text)) statements_.add(sql, entry);
         return entry;
+    }
+
+    // The group statement of a cached INSERT of parameters, made on first use; none for a
+    // statement that is not cached or has no group form.
+    std::shared_ptr<CachedStatement> groupOf(const std::shared_ptr<CachedStatement>& entry) {
+        if (!entry->live) return nullptr;
+        if (!entry->group) {
+            std::string text = groupedInsert(entry->text, kGroupRows);
+            const int marks = static_cast<int>(std::count(text.begin(), text.end(), '?'));
+            if (text.empty() || marks > sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1)) {
+                entry->group = nullptr;
+            } else {
+                auto group = std::make_shared<CachedStatement>();
+                group->text = std::move(text);
+                group->live = true;
+                entry->group = std::move(group);
+            }
+        }
+        return *entry->group;
     }
 
     [[noreturn]] static void noProcedures() {

@@ -1,48 +1,44 @@
 #include "data/QuotedLines.h"
 
-#include <algorithm>
+#include <array>
 
 namespace tv {
 
-// Values are appended a run of plain characters at a time into the strings of the line before,
-// so that a long file costs neither a character-wise append nor an allocation per value.
-bool QuotedLines::next(std::vector<std::string>& values) {
+namespace {
+
+// The characters that end a run of plain characters outside quotes.
+constexpr std::array<bool, 256> kStops = [] {
+    std::array<bool, 256> stops{};
+    for (const unsigned char c : std::string_view("',\n\r")) stops[c] = true;
+    return stops;
+}();
+
+}  // namespace
+
+// A doubled apostrophe inside quotes closes and opens them again, which needs no special case.
+bool QuotedLines::next(std::vector<std::string_view>& values) {
     if (at_ >= text_.size()) return false;
-    size_t count = 0;
-    const auto nextValue = [&]() -> std::string& {
-        if (count == values.size()) values.emplace_back();
-        std::string& value = values[count++];
-        value.clear();
-        return value;
-    };
-    std::string* value = &nextValue();
-    bool quoted = false;
+    values.clear();
+    size_t start = at_;
     while (at_ < text_.size()) {
-        const auto plain = [quoted](char c) {
-            return c != '\'' && (quoted || (c != ',' && c != '\n' && c != '\r'));
-        };
-        const auto stop =
-            std::find_if_not(text_.begin() + static_cast<std::ptrdiff_t>(at_), text_.end(), plain);
-        const auto end = static_cast<size_t>(stop - text_.begin());
-        value->append(text_, at_, end - at_);
-        at_ = end;
-        if (at_ == text_.size()) break;
         const char c = text_[at_];
-        if (c == ',') {
-            value = &nextValue();
+        if (!kStops[static_cast<unsigned char>(c)]) {
             ++at_;
-            continue;
-        }
-        if (c == '\n' || (c == '\r' && text_.substr(at_, 2) == "\r\n")) {
+        } else if (c == '\'') {
+            const size_t close = text_.find('\'', at_ + 1);
+            at_ = close == std::string_view::npos ? text_.size() : close + 1;
+        } else if (c == ',') {
+            values.push_back(text_.substr(start, at_ - start));
+            start = ++at_;
+        } else if (c == '\n' || text_.substr(at_, 2) == "\r\n") {
+            values.push_back(text_.substr(start, at_ - start));
             at_ += c == '\r' ? 2 : 1;
-            break;
+            return true;
+        } else {
+            ++at_;  // a CR alone is part of the value
         }
-        // A doubled apostrophe inside quotes closes and opens again: no special case needed.
-        if (c == '\'') quoted = !quoted;
-        *value += c;
-        ++at_;
     }
-    values.resize(count);
+    values.push_back(text_.substr(start));
     return true;
 }
 

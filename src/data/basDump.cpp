@@ -126,18 +126,20 @@ std::string dumpText(const Field& field) {
     return value.text();
 }
 
-std::string importValue(const std::string& value) {
+std::string importValue(std::string_view value) {
     if (value.empty()) return "NULL";
-    const std::string sqlValue = value.front() == '#' ? Replace(value, "#", "'") : value;
-    if (!isSqlLiteral(sqlValue)) raise(kBadValue, "Not an SQL literal: " + value);
+    const std::string sqlValue =
+        value.front() == '#' ? Replace(std::string(value), "#", "'") : std::string(value);
+    if (!isSqlLiteral(sqlValue)) raise(kBadValue, "Not an SQL literal: " + std::string(value));
     return sqlValue;
 }
 
-std::string columnList(const std::vector<std::string>& header) {
+std::string columnList(const std::vector<std::string_view>& header) {
     std::vector<std::string> names;
-    for (const std::string& name : header) {
-        names.push_back(StripQuotes(name).text());
-        if (!isColumnName(names.back())) raise(kBadValue, "Not a column name: " + name);
+    for (const std::string_view name : header) {
+        names.push_back(StripQuotes(Variant(name)).text());
+        if (!isColumnName(names.back()))
+            raise(kBadValue, "Not a column name: " + std::string(name));
     }
     return joined(names, ",");
 }
@@ -146,7 +148,7 @@ std::string columnList(const std::vector<std::string>& header) {
 
 // A value of an import line is one literal: quoted text whose inner quotes are doubled, a date
 // between "#" (already turned into quotes), or a bare word of letters, digits, "." "+" "-".
-bool isSqlLiteral(const std::string& value) {
+bool isSqlLiteral(std::string_view value) {
     if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') {
         // Every inner quote is one of a doubled pair.
         for (size_t i = 1; i + 1 < value.size(); ++i) {
@@ -156,13 +158,13 @@ bool isSqlLiteral(const std::string& value) {
         }
         return true;
     }
-    if (value.empty() || value.find("--") != std::string::npos) return false;
+    if (value.empty() || value.find("--") != std::string_view::npos) return false;
     return std::all_of(value.begin(), value.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '.' || c == '+' || c == '-';
     });
 }
 
-bool isColumnName(const std::string& name) {
+bool isColumnName(std::string_view name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '_' || c >= 0x80;
     });
@@ -209,14 +211,14 @@ bool LoadTextToDB(const Variant& file, const Variant& table, const Variant&, int
     return guarded<bool>("LoadTextToDB", false, [&] {
         const std::string text = fromCp950(fileio::readAll(mapPath(file.text())));
         QuotedLines lines(text);
-        std::vector<std::string> values;
+        std::vector<std::string_view> values;
         const std::string columns = lines.next(values) ? columnList(values) : "";
         host().doEvents();
         int64_t rows = 0;
         while (lines.next(values)) {
             ++rows;
             std::vector<std::string> sqlValues;
-            for (const std::string& value : values) sqlValues.push_back(importValue(value));
+            for (const std::string_view value : values) sqlValues.push_back(importValue(value));
             gSQL = "INSERT INTO " + table.text() + " ( " + columns + " ) " + " Values ( " +
                    joined(sqlValues, ",") + " ) ";
             gConn.Execute(gSQL);

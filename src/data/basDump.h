@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "data/Ado.h"
 #include "runtime/Variant.h"
@@ -29,9 +30,9 @@ bool DumpTable(Connection& conn, const Variant& table, const Variant& file,
 
 // Whether a value of a table text file is one SQL literal: quoted text with its inner quotes
 // doubled, or a bare word of letters, digits, ".", "+", "-" (no "--").
-bool isSqlLiteral(const std::string& value);
+bool isSqlLiteral(std::string_view value);
 // Whether a name may stand in a statement as a table or column name.
-bool isColumnName(const std::string& name);
+bool isColumnName(std::string_view name);
 
 // Inserts each value line of a file in the form SaveRST2CSV writes into the table, on gConn:
 // the header names the columns (quote marks around a name are taken off), an empty value is

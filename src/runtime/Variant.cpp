@@ -138,6 +138,14 @@ std::string Variant::text() const {
     return isNull() ? std::string() : str();
 }
 
+void Variant::setText(std::string_view text) {
+    if (auto* held = std::get_if<std::string>(&value_)) {
+        held->assign(text);
+    } else {
+        value_.emplace<std::string>(text);
+    }
+}
+
 double Variant::toDouble() const {
     switch (kind()) {
         case Kind::Empty:

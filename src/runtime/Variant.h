@@ -65,6 +65,8 @@ class Variant {
 
     // Direct access for callers that already checked the kind.
     const std::string& textRef() const { return std::get<std::string>(value_); }
+    // Makes the value a text, in the buffer of the text it held if it held one.
+    void setText(std::string_view text);
 
     bool operator==(const Variant& other) const = default;
 

@@ -6,7 +6,9 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/Globals.h"
@@ -132,7 +134,7 @@ std::string joined(const std::vector<std::string>& values) {
     return line;
 }
 
-std::string sectionTable(const std::vector<std::string>& values) {
+std::string sectionTable(const std::vector<std::string_view>& values) {
     if (values.size() != 1) return {};
     const std::string_view line = values[0];
     if (!line.starts_with("TABLECSV:") && !line.starts_with("TABLECSV_")) return {};
@@ -140,21 +142,20 @@ std::string sectionTable(const std::vector<std::string>& values) {
 }
 
 // Numbers are never dates, whatever the date test would make of "1.5" or "-3".
-bool isNumber(const std::string& value) {
-    const char* begin = value.data() + (value.starts_with('+') ? 1 : 0);
-    const char* end = value.data() + value.size();
+bool isNumber(std::string_view value) {
+    if (value.starts_with('+')) value.remove_prefix(1);
     double number = 0;
-    const auto [stop, error] = std::from_chars(begin, end, number);
-    return begin != end && error == std::errc() && stop == end;
+    const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    return !value.empty() && error == std::errc() && stop == value.data() + value.size();
 }
 
-bool isQuoted(const std::string& value) {
-    return !value.empty() && value.front() == '\'';
+bool isQuoted(std::string_view value) {
+    return value.starts_with('\'');
 }
 
-std::string unquoted(const std::string& value) {
-    if (!isQuoted(value) || value.size() < 2) return value;
-    const std::string_view inner = std::string_view(value).substr(1, value.size() - 2);
+std::string unquoted(std::string_view value) {
+    if (!isQuoted(value) || value.size() < 2) return std::string(value);
+    const std::string_view inner = value.substr(1, value.size() - 2);
     std::string text;
     text.reserve(inner.size());
     for (size_t at = 0; at < inner.size();) {
@@ -168,6 +169,12 @@ std::string unquoted(const std::string& value) {
         if (at < inner.size() && inner[at] == '\'') ++at;  // a doubled apostrophe is one
     }
     return text;
+}
+
+// Whether the value is a quoted text without an apostrophe inside, as most texts are: such a
+// value is an SQL literal and stands for what is between its quotes.
+bool isPlainText(std::string_view value) {
+    return value.size() >= 2 && isQuoted(value) && value.find('\'', 1) == value.size() - 1;
 }
 
 // A plain number as the SQLite engine reads the literal: an integer, or digits with a decimal
@@ -198,17 +205,24 @@ std::optional<Variant> plainNumber(std::string_view text) {
     return Variant(negative ? -value : value);
 }
 
-// The value a literal of a reload statement stands for, where a parameter carries exactly
-// that value on the Jet provider: Null, a quoted text, a plain number, a #date#.
-std::optional<Variant> parameterOf(const std::string& literal) {
-    if (literal == "NULL") return Variant::Null();
-    if (isQuoted(literal)) return Variant(unquoted(literal));
-    if (literal.size() > 2 && literal.front() == '#' && literal.back() == '#') {
-        const auto date =
-            parseDate(std::string_view(literal).substr(1, literal.size() - 2), DateOrder::MDY);
-        return date ? std::optional<Variant>(Variant(*date)) : std::nullopt;
+// Puts the value a literal of a reload statement stands for into `into`, where a parameter
+// carries exactly that value on the Jet provider: Null, a quoted text, a plain number, a
+// #date#. False for any other literal.
+bool putParameterOf(std::string_view literal, Variant& into) {
+    if (literal == "NULL") {
+        into = Variant::Null();
+    } else if (isQuoted(literal)) {
+        into.setText(unquoted(literal));
+    } else if (literal.size() > 2 && literal.front() == '#' && literal.back() == '#') {
+        const auto date = parseDate(literal.substr(1, literal.size() - 2), DateOrder::MDY);
+        if (!date) return false;
+        into = Variant(*date);
+    } else {
+        auto number = plainNumber(literal);
+        if (!number) return false;
+        into = std::move(*number);
     }
-    return plainNumber(literal);
+    return true;
 }
 
 class Reload {
@@ -230,7 +244,7 @@ class Reload {
 
     void run(const std::string& text) {
         QuotedLines lines(text);
-        std::vector<std::string> values;
+        std::vector<std::string_view> values;
         while (lines.next(values)) {
             std::string table = sectionTable(values);
             if (table.empty()) {
@@ -251,6 +265,9 @@ class Reload {
     }
 
   private:
+    // Bound rows go to the provider this many at a time.
+    static constexpr size_t kBatchRows = 256;
+
     // The Jet providers take a row's values as parameters of one statement compiled once per
     // section; other servers get the statement with the values written in, in their dialect.
     static bool bindsValues(const std::string& provider) {
@@ -263,6 +280,7 @@ class Reload {
         try {
             body();
         } catch (const VbError& error) {
+            batched_ = 0;
             if (open_) conn_.RollbackTrans();
             open_ = false;
             const std::string before = loaded_.empty() ? "none" : joined(loaded_);
@@ -273,14 +291,15 @@ class Reload {
         }
     }
 
-    void begin(const std::string& table, const std::vector<std::string>& header) {
+    void begin(const std::string& table, const std::vector<std::string_view>& header) {
         commit();
         table_ = table;
         if (!isColumnName(table)) raise(kBadValue, "Not a table name: " + table);
         std::vector<std::string> names;
-        for (const std::string& name : header) {
-            names.push_back(StripQuotes(name).text());
-            if (!isColumnName(names.back())) raise(kBadValue, "Not a column name: " + name);
+        for (const std::string_view name : header) {
+            names.push_back(StripQuotes(Variant(name)).text());
+            if (!isColumnName(names.back()))
+                raise(kBadValue, "Not a column name: " + std::string(name));
         }
         columns_ = joined(names);
         dateColumn_ = dayColumnOf(names);
@@ -288,8 +307,8 @@ class Reload {
         statement_ = "INSERT INTO " + table_ + " ( " + columns_ + " ) " + " Values ( " +
                      joined(marks) + " ) ";
         insert_.CommandText(statement_);
-        while (insert_.Parameters().Count() > 0) insert_.Parameters().Delete(0);
-        for (size_t i = 0; i < names.size(); ++i) insert_.Parameters().Append(Parameter());
+        width_ = names.size();
+        batch_.resize(width_ * kBatchRows);
         conn_.BeginTrans();
         open_ = true;
         rows_ = 0;
@@ -297,6 +316,7 @@ class Reload {
 
     void commit() {
         if (!open_) return;
+        runBatch();
         conn_.CommitTrans();
         open_ = false;
         loaded_.push_back(table_);
@@ -313,61 +333,84 @@ class Reload {
         return found == names.end() ? -1 : static_cast<int>(found - names.begin());
     }
 
-    void insert(const std::vector<std::string>& values) {
+    void insert(const std::vector<std::string_view>& values) {
         if (!open_) raise(kBadSection, "A value line before the first section");
         if (rows_++ == 0) checkDay(values);
         if (bindRow(values)) return;
-        std::vector<std::string> sqlValues{literal(values[0])};
+        runBatch();  // the rows before go in first
+        std::vector<std::string> sqlValues{std::string(literal(values[0]))};
         for (size_t i = 1; i < values.size(); ++i) sqlValues.push_back(sqlValue(values[i]));
         gSQL = "INSERT INTO " + table_ + " ( " + columns_ + " ) " + " Values ( " +
                joined(sqlValues) + " ) ";
         conn_.Execute(gSQL);
     }
 
-    // Runs the section's compiled statement with the row's values; false when some value is
+    // Queues the row's values for the section's compiled statement; false when some value is
     // not one a parameter carries as its literal does, and the row goes in as literal text.
-    bool bindRow(const std::vector<std::string>& values) {
-        if (!binds_ || static_cast<int>(values.size()) != insert_.Parameters().Count())
-            return false;
-        for (size_t i = 0; i < values.size(); ++i) {
-            auto value = i == 0 ? parameterOf(literal(values[0])) : parameterFor(values[i]);
-            if (!value) return false;
-            insert_.Parameters()[static_cast<int>(i)].Value = std::move(*value);
+    bool bindRow(const std::vector<std::string_view>& values) {
+        if (!binds_ || values.size() != width_) return false;
+        Variant* row = &batch_[batched_ * width_];
+        if (!putParameterOf(literal(values[0]), row[0])) return false;
+        for (size_t i = 1; i < width_; ++i) {
+            if (!putParameterFor(values[i], row[i])) return false;
         }
-        if (gSQL != statement_) gSQL = statement_;
-        insert_.Execute();
+        if (++batched_ == kBatchRows) runBatch();
         return true;
     }
 
-    // Where the dialect writes a date as #date#, its parameter is that date: the parameter
-    // takes the date the test found rather than a literal made and read back.
-    std::optional<Variant> parameterFor(const std::string& value) const {
-        if (bindsDates_) {
-            if (const auto date = dateIn(value)) return Variant(*date);
-        }
-        return parameterOf(sqlValue(value));
+    void runBatch() {
+        const size_t rows = std::exchange(batched_, 0);
+        if (rows == 0) return;
+        if (gSQL != statement_) gSQL = statement_;
+        insert_.ExecuteRows(std::span<const Variant>(batch_.data(), rows * width_), rows);
     }
 
-    std::string sqlValue(const std::string& value) const {
+    // Where the dialect writes a date as #date#, its parameter is that date: the parameter
+    // takes the date the test found rather than a literal made and read back. Empty values,
+    // texts and plain numbers, most of a file, skip the date test they would fail.
+    bool putParameterFor(std::string_view value, Variant& into) const {
+        if (value.empty()) {
+            into = Variant::Null();
+            return true;
+        }
+        if (isPlainText(value)) {
+            into.setText(value.substr(1, value.size() - 2));
+            return true;
+        }
+        if (isQuoted(value)) return putParameterOf(literal(value), into);
+        if (auto number = plainNumber(value)) {
+            into = std::move(*number);
+            return true;
+        }
+        if (bindsDates_) {
+            if (const auto date = dateIn(value)) {
+                into = Variant(*date);
+                return true;
+            }
+        }
+        return putParameterOf(sqlValue(value), into);
+    }
+
+    std::string sqlValue(std::string_view value) const {
         if (value.empty()) return "NULL";
         if (dateIn(value)) return QuotDate(Variant(value), provider_);
-        return literal(value);
+        return std::string(literal(value));
     }
 
     // The date test: unquoted values that are no number.
-    static std::optional<VbDate> dateIn(const std::string& value) {
+    static std::optional<VbDate> dateIn(std::string_view value) {
         if (value.empty() || isQuoted(value) || isNumber(value)) return std::nullopt;
         return parseDate(value);
     }
 
     // Values come from another machine: only literals reach the SQL.
-    static const std::string& literal(const std::string& value) {
-        if (!isSqlLiteral(value)) raise(kBadValue, "Not an SQL literal: " + value);
+    static std::string_view literal(std::string_view value) {
+        if (!isSqlLiteral(value)) raise(kBadValue, "Not an SQL literal: " + std::string(value));
         return value;
     }
 
     // A store day the table holds already is refused or first removed, as the options say.
-    void checkDay(const std::vector<std::string>& values) {
+    void checkDay(const std::vector<std::string_view>& values) {
         if (options_.dayLoad == DayLoad::Append || dateColumn_ < 0 ||
             static_cast<size_t>(dateColumn_) >= values.size())
             return;
@@ -401,6 +444,9 @@ class Reload {
     bool open_ = false;
     int64_t rows_ = 0;
     std::vector<std::string> loaded_;
+    size_t width_ = 0;            // the section's columns
+    std::vector<Variant> batch_;  // rows queued for the statement, one after the other
+    size_t batched_ = 0;
 };
 
 }  // namespace

@@ -212,6 +212,38 @@ TEST_P(AdoConformance, TextRoundTripsThroughLiteralsAndParameters) {
     EXPECT_EQ(rs(0).Value(), Variant("甜點"));
 }
 
+TEST_P(AdoConformance, ExecuteRowsRunsTheStatementOncePerRow) {
+    Command insert;
+    insert.ActiveConnection(conn_);
+    insert.CommandText("INSERT INTO items (id, name, qty, sold) VALUES (?, ?, ?, ?)");
+    constexpr int kRows = 70;
+    std::vector<Variant> values;
+    for (int i = 0; i < kRows; ++i)
+        values.insert(values.end(),
+                      {Variant(100 + i), Variant("點心 " + std::to_string(i)),
+                       i % 3 ? Variant(int64_t{i}) : Variant::Null(),
+                       Variant(VbDate::fromParts(2024, 3, 1 + i % 28, 12, 0, i % 60))});
+    EXPECT_EQ(insert.ExecuteRows(values, kRows), kRows);
+    Recordset rs =
+        conn_.Execute("SELECT id, name, qty, sold FROM items WHERE id >= 100 ORDER BY id");
+    for (int i = 0; i < kRows; ++i, rs.MoveNext()) {
+        ASSERT_FALSE(rs.Eof()) << i;
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(rs(column).Value(), values[static_cast<size_t>(i * 4 + column)])
+                << "row " << i << " column " << column;
+    }
+    EXPECT_TRUE(rs.Eof());
+
+    // A row that fails fails the call; rolled back, none of its rows stay.
+    for (int i = 0; i < kRows; ++i) values[static_cast<size_t>(i * 4)] = Variant(200 + i);
+    values[50 * 4] = Variant(1);  // a key the table holds
+    conn_.BeginTrans();
+    EXPECT_NE(errorOf([&] { insert.ExecuteRows(values, kRows); }).number(), 0);
+    EXPECT_GE(conn_.Errors().Count(), 1);
+    conn_.RollbackTrans();
+    EXPECT_EQ(count("id >= 200"), 0);
+}
+
 TEST_P(AdoConformance, FailuresRaiseAndAreListedInErrors) {
     const VbError e = errorOf([&] { conn_.Execute("SELEC oops FROM items"); });
     EXPECT_LT(e.number(), 0);

@@ -552,6 +552,61 @@ TEST_F(AdoJet, RepeatedStatementsRunWithTheirOwnValues) {
     EXPECT_EQ(conn_.Execute(select)("k").Value(), Variant("c"));
 }
 
+// Rows run in groups go in as the same rows run one at a time would: in order, each with its
+// own values, dates converted; a bad value anywhere fails the call.
+TEST_F(AdoJet, RowsRunInGroupsGoInAsSingleRowsWould) {
+    conn_.Execute("CREATE TABLE rows (seq INTEGER PRIMARY KEY, k TEXT, n LONG, at DATETIME)");
+    const auto dateOf = [](int i) {
+        switch (i % 4) {
+            case 0:
+                return Variant(VbDate::fromParts(2024, 3, 1 + i % 28, 9, 30, i % 60));
+            case 1:
+                return Variant("2024/3/" + std::to_string(1 + i % 28));
+            case 2:
+                return Variant("2024-03-05 10:00:" + std::to_string(10 + i % 50));
+            default:
+                return Variant::Null();
+        }
+    };
+    constexpr int kRows = 75;  // groups and a few rows left over
+    std::vector<Variant> values;
+    for (int i = 0; i < kRows; ++i)
+        values.insert(values.end(), {Variant("r" + std::to_string(i)),
+                                     i % 5 ? Variant(int64_t{i}) : Variant::Null(), dateOf(i)});
+    const auto table = [&] {
+        return sqliteScalar(file_,
+                            "SELECT group_concat(k || ':' || coalesce(n, '-') || ':' || "
+                            "coalesce(at, '-'), ' ') FROM (SELECT * FROM rows ORDER BY seq)");
+    };
+    std::string single;
+    Command insert;
+    insert.ActiveConnection(conn_);
+    for (const char* sql : {"INSERT INTO rows (k, n, at) VALUES (?, ?, ?)",
+                            "INSERT INTO rows (k, n, at) VALUES (?, 1 * ?, ?)"}) {
+        insert.CommandText(sql);
+        EXPECT_EQ(insert.ExecuteRows(values, kRows), kRows) << sql;
+        if (single.empty()) {
+            single = table();
+        } else {
+            EXPECT_EQ(table(), single + " " + single) << sql;
+        }
+        conn_.Execute("DELETE FROM rows WHERE seq > " + std::to_string(kRows));
+    }
+    EXPECT_NE(single.find("r1:1:2024-03-02 00:00:00 r2:2:2024-03-05 10:00:12 r3:3:-"),
+              std::string::npos);
+    EXPECT_NE(single.find("r74:74:2024-03-05 10:00:34"), std::string::npos);
+
+    insert.CommandText("INSERT INTO rows (k, n, at) VALUES (?, ?, ?)");
+    values[40 * 3 + 2] = Variant("no date");
+    conn_.BeginTrans();
+    EXPECT_EQ(errorOf([&] { insert.ExecuteRows(values, kRows); }).number(),
+              ado::err::kTypeMismatch);
+    conn_.RollbackTrans();
+    EXPECT_EQ(sqliteScalar(file_, "SELECT count(*) FROM rows"), std::to_string(kRows));
+    EXPECT_EQ(errorOf([&] { insert.ExecuteRows(values, 2); }).number(),
+              ado::err::kArgumentsWrongType);
+}
+
 // Two recordsets of the same text read side by side, each from its own first row.
 TEST_F(AdoJet, TheSameStatementOpenTwiceReadsTwice) {
     conn_.Execute("INSERT INTO xxNO (NoCode, NoNext) VALUES ('a', 1)");

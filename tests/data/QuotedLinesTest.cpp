@@ -10,7 +10,8 @@ using Lines = std::vector<std::vector<std::string>>;
 Lines readAll(std::string_view text) {
     QuotedLines reader(text);
     Lines lines;
-    for (std::vector<std::string> values; reader.next(values);) lines.push_back(values);
+    for (std::vector<std::string_view> values; reader.next(values);)
+        lines.emplace_back(values.begin(), values.end());
     return lines;
 }
 

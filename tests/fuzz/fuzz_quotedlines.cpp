@@ -23,11 +23,11 @@ std::string quoted(const std::string& text) {
 
 void readsAnyText(std::string_view text) {
     tv::QuotedLines lines(text);
-    std::vector<std::string> values;
+    std::vector<std::string_view> values;
     size_t bytes = 0;
     size_t count = 0;
     while (lines.next(values)) {
-        for (const std::string& value : values) bytes += value.size();
+        for (const std::string_view value : values) bytes += value.size();
         require(++count <= text.size() + 1);
     }
     require(bytes <= text.size());
@@ -48,10 +48,10 @@ void valuesComeBackWhole(FuzzedDataProvider& in) {
         written.push_back(std::move(row));
     }
     tv::QuotedLines lines(file);
-    std::vector<std::string> values;
+    std::vector<std::string_view> values;
     for (const auto& row : written) {
         require(lines.next(values));
-        require(values == row);
+        require(std::vector<std::string>(values.begin(), values.end()) == row);
     }
     require(!lines.next(values));
 }

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "data/jet/JetFunctions.h"
@@ -97,15 +99,40 @@ void call(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
 }
 
+// The number written in text[at, at + count), all digits.
+int digitsAt(std::string_view text, size_t at, size_t count) {
+    int value = 0;
+    for (size_t i = at; i < at + count; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+// The parts of a text in exactly the stored form, when they make a valid date.
+std::optional<std::array<int, 6>> storedParts(std::string_view text) {
+    constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != kShape.size()) return std::nullopt;
+    for (size_t i = 0; i < kShape.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return std::nullopt;
+    }
+    const std::array<int, 6> parts = {digitsAt(text, 0, 4),  digitsAt(text, 5, 2),
+                                      digitsAt(text, 8, 2),  digitsAt(text, 11, 2),
+                                      digitsAt(text, 14, 2), digitsAt(text, 17, 2)};
+    if (!VbDate::validParts(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]))
+        return std::nullopt;
+    return parts;
+}
+
 // The stored form of "YYYY/MM/DD" or "YYYY-MM-DD", alone or with " hh:mm:ss": the shapes
-// store files and statements write dates in, rewritten in place; "" for any other text.
-std::string storedFromPlainDate(std::string_view text) {
-    constexpr size_t kDay = 10, kDayAndTime = 19;
-    if (text.size() != kDay && text.size() != kDayAndTime) return {};
-    std::string stored(text);
-    if (stored.size() == kDay) stored += " 00:00:00";
+// store files and statements write dates in, rewritten in place; false for any other text.
+bool storedFromPlainDate(std::string_view text, StoredDate& stored) {
+    constexpr std::string_view kMidnight = " 00:00:00";
+    if (text.size() != stored.size() && text.size() + kMidnight.size() != stored.size())
+        return false;
+    std::copy(text.begin(), text.end(), stored.begin());
+    if (text.size() < stored.size())
+        std::copy(kMidnight.begin(), kMidnight.end(), stored.begin() + text.size());
     if (stored[4] == '/' && stored[7] == '/') stored[4] = stored[7] = '-';
-    return parseStoredDate(stored) ? stored : std::string();
+    return storedParts({stored.data(), stored.size()}).has_value();
 }
 
 // JETDATE runs for every date a statement writes; a date text in one of the plain shapes gets
@@ -114,9 +141,11 @@ void jetDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
         const std::string_view text(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
                                     static_cast<size_t>(sqlite3_value_bytes(argv[0])));
-        if (parseStoredDate(text)) return sqlite3_result_value(ctx, argv[0]);
-        const std::string stored = storedFromPlainDate(text);
-        if (!stored.empty()) return setText(ctx, stored);
+        if (storedParts(text)) return sqlite3_result_value(ctx, argv[0]);
+        StoredDate stored;
+        if (storedFromPlainDate(text, stored))
+            return sqlite3_result_text(ctx, stored.data(), static_cast<int>(stored.size()),
+                                       SQLITE_TRANSIENT);
     }
     call(ctx, argc, argv);
 }
@@ -125,13 +154,6 @@ int compareJetText(void*, int lengthA, const void* a, int lengthB, const void* b
     return compareText(decodeUtf8({static_cast<const char*>(a), static_cast<size_t>(lengthA)}),
                        decodeUtf8({static_cast<const char*>(b), static_cast<size_t>(lengthB)}),
                        true);
-}
-
-// The number written in text[at, at + count), all digits.
-int digitsAt(std::string_view text, size_t at, size_t count) {
-    int value = 0;
-    for (size_t i = at; i < at + count; ++i) value = value * 10 + (text[i] - '0');
-    return value;
 }
 
 }  // namespace
@@ -228,18 +250,10 @@ std::string storedDateText(VbDate date) {
 }
 
 std::optional<VbDate> parseStoredDate(std::string_view text) {
-    constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
-    if (text.size() != kShape.size()) return std::nullopt;
-    for (size_t i = 0; i < kShape.size(); ++i) {
-        const bool digit = text[i] >= '0' && text[i] <= '9';
-        if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return std::nullopt;
-    }
-    const int parts[] = {digitsAt(text, 0, 4),  digitsAt(text, 5, 2),  digitsAt(text, 8, 2),
-                         digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2)};
-    if (!VbDate::validParts(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5])) {
-        return std::nullopt;
-    }
-    return VbDate::fromParts(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
+    const auto parts = storedParts(text);
+    if (!parts) return std::nullopt;
+    const auto [year, month, day, hour, minute, second] = *parts;
+    return VbDate::fromParts(year, month, day, hour, minute, second);
 }
 
 }  // namespace tv::jet
