@@ -42,9 +42,9 @@ int64_t Session::executeRows(const std::string& sql, std::span<const Variant> pa
     const size_t width = rows ? params.size() / rows : 0;
     std::vector<Variant> row;
     int64_t total = 0;
-    for (size_t at = 0; at < rows * width; at += width) {
-        row.assign(params.begin() + static_cast<std::ptrdiff_t>(at),
-                   params.begin() + static_cast<std::ptrdiff_t>(at + width));
+    for (size_t index = 0; index < rows; ++index) {
+        const auto first = params.begin() + static_cast<std::ptrdiff_t>(index * width);
+        row.assign(first, first + static_cast<std::ptrdiff_t>(width));
         int64_t affected = 0;
         execute(sql, row, &affected, timeoutSeconds);
         total += std::max<int64_t>(affected, 0);

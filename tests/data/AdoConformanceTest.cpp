@@ -234,7 +234,13 @@ TEST_P(AdoConformance, ExecuteRowsRunsTheStatementOncePerRow) {
     }
     EXPECT_TRUE(rs.Eof());
 
+    // A statement without parameters runs once per row all the same.
+    insert.CommandText("UPDATE items SET qty = qty + 1 WHERE id = 1");
+    EXPECT_EQ(insert.ExecuteRows({}, 3), 3);
+    EXPECT_EQ(count("id = 1 AND qty = 5"), 1);
+
     // A row that fails fails the call; rolled back, none of its rows stay.
+    insert.CommandText("INSERT INTO items (id, name, qty, sold) VALUES (?, ?, ?, ?)");
     for (int i = 0; i < kRows; ++i) values[static_cast<size_t>(i * 4)] = Variant(200 + i);
     values[50 * 4] = Variant(1);  // a key the table holds
     conn_.BeginTrans();
