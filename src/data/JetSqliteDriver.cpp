@@ -472,11 +472,7 @@ class SqliteSession : public Session {
             if (recordsAffected) *recordsAffected = -1;
             return std::make_unique<SqliteCursor>(db_, std::move(stmt), entry->hints, schema_);
         }
-        const int rc = sqlite3_step(stmt.get());
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-            forget(stmt);
-            raiseSqlite(db_, rc);
-        }
+        step(stmt);
         const std::string& text = entry->text;
         if (recordsAffected)
             *recordsAffected =
@@ -504,11 +500,7 @@ class SqliteSession : public Session {
         for (size_t row = 0; row < grouped; row += kGroupRows) {
             Stmt stmt = prepareStatement(group->text, group);
             bindAll(db_, stmt.get(), params.subspan(row * width, kGroupRows * width), boundDates_);
-            const int rc = sqlite3_step(stmt.get());
-            if (rc != SQLITE_DONE) {
-                forget(stmt);
-                raiseSqlite(db_, rc);
-            }
+            step(stmt);
             affected += sqlite3_changes64(db_);
         }
         return affected + Session::executeRows(sql, params.subspan(grouped * width), rows - grouped,
@@ -574,6 +566,14 @@ class SqliteSession : public Session {
         entry->text = translated(sql, schema_, &entry->hints);
         if (!dataConsulted_ && !changesSchema(entry->text)) statements_.add(sql, entry);
         return entry;
+    }
+
+    // Runs a statement that returns no rows; a failed one is not kept for the next run.
+    void step(Stmt& stmt) {
+        const int rc = sqlite3_step(stmt.get());
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW) return;
+        forget(stmt);
+        raiseSqlite(db_, rc);
     }
 
     // The group statement of a cached INSERT of parameters, made on first use; none for a

@@ -4,7 +4,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 
 #include "data/jet/JetFunctions.h"
@@ -107,19 +106,18 @@ int digitsAt(std::string_view text, size_t at, size_t count) {
 }
 
 // The parts of a text in exactly the stored form, when they make a valid date.
-std::optional<std::array<int, 6>> storedParts(std::string_view text) {
+std::optional<VbDate::Parts> storedParts(std::string_view text) {
     constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
     if (text.size() != kShape.size()) return std::nullopt;
     for (size_t i = 0; i < kShape.size(); ++i) {
         const bool digit = text[i] >= '0' && text[i] <= '9';
         if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return std::nullopt;
     }
-    const std::array<int, 6> parts = {digitsAt(text, 0, 4),  digitsAt(text, 5, 2),
-                                      digitsAt(text, 8, 2),  digitsAt(text, 11, 2),
-                                      digitsAt(text, 14, 2), digitsAt(text, 17, 2)};
-    if (!VbDate::validParts(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]))
+    const VbDate::Parts p = {digitsAt(text, 0, 4),  digitsAt(text, 5, 2),  digitsAt(text, 8, 2),
+                             digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2)};
+    if (!VbDate::validParts(p.year, p.month, p.day, p.hour, p.minute, p.second))
         return std::nullopt;
-    return parts;
+    return p;
 }
 
 // The stored form of "YYYY/MM/DD" or "YYYY-MM-DD", alone or with " hh:mm:ss": the shapes
@@ -250,10 +248,9 @@ std::string storedDateText(VbDate date) {
 }
 
 std::optional<VbDate> parseStoredDate(std::string_view text) {
-    const auto parts = storedParts(text);
-    if (!parts) return std::nullopt;
-    const auto [year, month, day, hour, minute, second] = *parts;
-    return VbDate::fromParts(year, month, day, hour, minute, second);
+    const auto p = storedParts(text);
+    if (!p) return std::nullopt;
+    return VbDate::fromParts(p->year, p->month, p->day, p->hour, p->minute, p->second);
 }
 
 }  // namespace tv::jet
